@@ -1,0 +1,186 @@
+#include "kit/services.h"
+
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace kit {
+
+Services::Services(pc::Machine& machine) : machine_(machine) {
+  // The driver calls it at interrupt time; it only counts.
+  event_counter_handler_ = machine_.register_routine([this](pc::Regs&) { ++event_count_; });
+}
+
+void Services::dos(pc::Regs& r) {
+  machine_.interrupt(0x21, r);
+}
+
+void Services::mouse_call(uint16_t* m1, uint16_t* m2, uint16_t* m3, uint16_t* m4) {
+  pc::Regs r;
+  bool conditional_off = *m1 == 16;
+  if (conditional_off) {
+    r.cx = m4[0];
+    r.dx = m4[1];
+    r.si = m4[2];
+    r.di = m4[3];
+  } else {
+    r.bx = *m2;
+    r.cx = *m3;
+    r.dx = *m4;
+  }
+  r.ax = *m1;
+  machine_.interrupt(0x33, r);
+  if (conditional_off) return;
+  *m1 = r.ax;
+  *m2 = r.bx;
+  *m3 = r.cx;
+  *m4 = r.dx;
+}
+
+void Services::install_event_counter() {
+  pc::Regs r;
+  r.ax = 12;
+  r.cx = 0x15;  // moved, left released, right released
+  r.es = event_counter_handler_.seg;
+  r.dx = event_counter_handler_.off;
+  machine_.set_interrupts(false);
+  machine_.interrupt(0x33, r);
+  machine_.set_interrupts(true);
+}
+
+void Services::remove_event_handler() {
+  pc::Regs r;
+  r.ax = 12;
+  r.cx = 0;
+  machine_.set_interrupts(false);
+  machine_.interrupt(0x33, r);
+  machine_.set_interrupts(true);
+}
+
+int Services::reset_event_count() {
+  event_count_ = 0;
+  return 0;
+}
+
+void Services::wait_event_count(uint8_t limit) {
+  install_event_counter();
+  while (event_count_ <= limit) machine_.idle();
+}
+
+void Services::wait_flag_clear() {
+  wait_flag = 1;
+  while (wait_flag != 0) machine_.idle();
+}
+
+void Services::idle() {
+  machine_.idle();
+}
+
+int Services::flush_keyboard() {
+  pc::Regs r;
+  r.ax = 0x0C06;
+  r.dx = 0x00FF;
+  dos(r);
+  return r.al();
+}
+
+ConsoleChar Services::poll_console() {
+  pc::Regs r;
+  r.ax = 0x0600;
+  r.dx = 0x00FF;
+  dos(r);
+  return {r.al(), r.zero};
+}
+
+int Services::read_key() {
+  ConsoleChar c = poll_console();
+  if (c.none) return 0;
+  if (c.ch != 0) return c.ch;
+  return -poll_console().ch;
+}
+
+void Services::kbd_call_ff() {
+  pc::Regs r;
+  r.ax = 0xFF00;
+  machine_.interrupt(0x16, r);
+}
+
+int Services::get_drive() {
+  pc::Regs r;
+  r.ax = 0x1900;
+  dos(r);
+  return r.al();
+}
+
+uint16_t Services::select_drive(int drive) {
+  pc::Regs r;
+  r.ax = 0x0E00;
+  r.dx = uint8_t(drive);
+  dos(r);
+  return r.ax;
+}
+
+int Services::find_first(uint8_t* record, const char* pattern, int attributes) {
+  pc::Regs r;
+  r.ax = 0x1A00;
+  r.data = record;
+  dos(r);
+  r = pc::Regs{};
+  r.ax = 0x4E00;
+  r.cx = uint16_t(attributes);
+  r.data = reinterpret_cast<uint8_t*>(const_cast<char*>(pattern));
+  dos(r);
+  return r.carry ? -1 : 0;
+}
+
+int Services::find_next(const char* /*pattern*/, int /*attributes*/) {
+  pc::Regs r;
+  r.ax = 0x4F00;
+  dos(r);
+  return r.carry ? -1 : 0;
+}
+
+int Services::dos_version_ok() {
+  pc::Regs r;
+  r.ax = 0x3000;
+  dos(r);
+  int major = r.al(), minor = r.ah();
+  if (major < 3) return 0;
+  if (major > 3) return 1;
+  return minor >= 30 ? 1 : 0;
+}
+
+bool Services::key_pressed() {
+  pc::Regs r;
+  r.ax = 0x0B00;
+  dos(r);
+  return r.al() != 0;
+}
+
+int Services::get_key() {
+  pc::Regs r;
+  r.ax = 0x0700;
+  dos(r);
+  return r.al();
+}
+
+void Services::print(const char* text) {
+  pc::Regs r;
+  r.ax = 0x4000;
+  r.bx = 1;
+  r.cx = uint16_t(std::strlen(text));
+  r.data = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
+  dos(r);
+}
+
+char* Services::read_line(char* buffer) {
+  pc::Regs r;
+  r.ax = 0x0A00;
+  r.data = reinterpret_cast<uint8_t*>(buffer);
+  dos(r);
+  // The standard reader ends the text with a NUL where DOS put the carriage return.
+  buffer[2 + uint8_t(buffer[1])] = '\0';
+  return buffer + 2;
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/regs.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace kit {
+
+// Result of a direct console read: the character, or `none` when no key was waiting.
+struct ConsoleChar {
+  int ch = 0;
+  bool none = true;
+};
+
+// The door to the resident mouse driver, the keyboard and DOS.
+class Services {
+ public:
+  explicit Services(pc::Machine& machine);
+
+  // INT 33h with the function in *m1; the driver's AX..DX come back in *m1..*m4. For
+  // function 16 `m4` is the address of four words: left, top, right, bottom.
+  void mouse_call(uint16_t* m1, uint16_t* m2, uint16_t* m3, uint16_t* m4);
+
+  void install_event_counter();
+  void remove_event_handler();
+  int reset_event_count();
+  uint16_t get_event_count() const { return event_count_; }
+  void wait_event_count(uint8_t limit);
+  void wait_flag_clear();
+  // Cleared by the program's alarm routine at interrupt time.
+  uint8_t wait_flag = 0;
+
+  int flush_keyboard();
+  ConsoleChar poll_console();
+  int read_key();
+  void kbd_call_ff();
+  int get_drive();
+  uint16_t select_drive(int drive);
+  int find_first(uint8_t* record, const char* pattern, int attributes);
+  int find_next(const char* pattern, int attributes);
+  int dos_version_ok();
+
+  // What the programs take from the standard library's console and standard output.
+  bool key_pressed();             // console key test
+  int get_key();                  // console key read without echo
+  void print(const char* text);   // to standard output
+  char* read_line(char* buffer);  // console line input: buffer[0] = size; text from buffer + 2
+  // The idle pass of a loop that waits on a variable changed at interrupt time.
+  void idle();
+
+ private:
+  void dos(pc::Regs& r);
+
+  pc::Machine& machine_;
+  uint16_t event_count_ = 0;
+  pc::FarPtr event_counter_handler_;
+};
+
+}  // namespace kit

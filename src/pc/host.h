@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/frame.h"
+
+namespace pc {
+
+// A key as the PC keyboard gives it: the character (0 for extended keys) and the scan code.
+struct KeyEvent {
+  uint8_t ch = 0, scan = 0;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// The host pointer in pixels of the 640 x 200 virtual screen (a cell is 8 x 8), and the
+// buttons held: bit 0 left, bit 1 right, bit 2 middle.
+struct PointerEvent {
+  int x = 0, y = 0;
+  uint8_t buttons = 0;
+  bool operator==(const PointerEvent&) const = default;
+};
+
+using HostEvent = std::variant<KeyEvent, PointerEvent>;
+
+enum class WaitKind {
+  idle,   // the program polls for input; a host may end a run that waits with nothing to come
+  timed,  // a pause of known length
+};
+
+// What a machine needs from the outside world. Hosts only move bytes: no PC logic here.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual Micros now() = 0;
+  // Takes the events that have arrived by now.
+  virtual void take_events(std::vector<HostEvent>& out) = 0;
+  // Shows the frame (a host sends only what changed).
+  virtual void present(const Frame& frame) = 0;
+  // Returns when input may have arrived or at the deadline, whichever comes first.
+  virtual void wait(Micros deadline, WaitKind kind) = 0;
+  virtual void bell() = 0;
+  // The local time of day when the machine starts; the DOS clock runs on from it.
+  virtual Micros local_time_of_day() { return 12 * 3600 * kSecond; }
+  // Text the program wrote to DOS standard output (code page 437), for a host that shows it
+  // again once the screen is given back.
+  virtual void standard_output(uint8_t /*ch*/) {}
+};
+
+}  // namespace pc

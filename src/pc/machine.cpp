@@ -1,0 +1,192 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+// How long a polling program sleeps at most before it looks again.
+constexpr Micros kIdleSlice = 100 * kMillisecond;
+constexpr uint16_t kRoutineSegment = 0x2000;
+constexpr uint16_t kCrtStatusPort = 0x3DA;
+
+constexpr uint32_t physical(uint16_t seg, uint16_t off) {
+  return (uint32_t(seg) << 4) + off;
+}
+constexpr uint32_t poll_kind(uint8_t vector, uint16_t ax, uint16_t bx) {
+  return uint32_t(vector) << 24 ^ uint32_t(ax) << 8 ^ bx;
+}
+
+uint8_t driver_buttons(MouseKind kind) {
+  return kind == MouseKind::pcmouse ? 3 : 2;
+}
+}  // namespace
+
+Machine::Machine(const Settings& settings, Host& host)
+    : settings_(settings),
+      host_(host),
+      video_(settings.mono, host),
+      dos_(*this, settings),
+      time_of_day_at_start_(host.local_time_of_day() - host.now()) {
+  if (settings.mouse != MouseKind::none) {
+    driver_ = std::make_unique<MouseDriver>(settings.driver_mode(), settings.driver_version,
+                                            driver_buttons(settings.mouse),
+                                            [this](FarPtr where, Regs& r) { far_call(where, r); });
+    pointing_ = std::make_unique<DirectMouse>(*driver_);
+  }
+}
+
+Machine::~Machine() = default;
+
+void Machine::deliver(const HostEvent& event) {
+  if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    if (!keyboard_.push(*key)) host_.bell();
+  } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
+    if (pointing_) pointing_->host_pointer(*pointer, host_.now());
+  }
+}
+
+void Machine::sync() {
+  events_.clear();
+  host_.take_events(events_);
+  bool changed = !events_.empty();
+  for (const auto& e : events_) deliver(e);
+  if (pointing_ && pointing_->next_deadline() <= host_.now()) {
+    pointing_->run_until(host_.now());
+    changed = true;
+  }
+  if (changed) polls_since_change_.clear();
+}
+
+Micros Machine::next_deadline() const {
+  return pointing_ ? pointing_->next_deadline() : kForever;
+}
+
+void Machine::block(Micros deadline, WaitKind kind) {
+  host_.present(frame());
+  host_.wait(deadline, kind);
+  sync();
+}
+
+void Machine::poll_point(uint32_t kind) {
+  sync();
+  if (polls_since_change_.insert(kind).second) return;
+  block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  polls_since_change_.insert(kind);
+}
+
+void Machine::idle() {
+  poll_point(0);
+}
+
+void Machine::cpu_loops(uint64_t passes) {
+  Micros end = host_.now() + Micros(passes);
+  sync();
+  while (host_.now() < end) block(std::min(end, next_deadline()), WaitKind::timed);
+}
+
+std::optional<KeyEvent> Machine::take_key(bool wait) {
+  sync();
+  while (wait && keyboard_.empty())
+    block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  return keyboard_.pop();
+}
+
+bool Machine::key_waiting() {
+  poll_point(poll_kind(0x21, 0x0B00, 0));
+  return !keyboard_.empty();
+}
+
+void Machine::console_out(uint8_t ch) {
+  video_.teletype(ch);
+  host_.standard_output(ch);
+}
+
+void Machine::int16(Regs& r) {
+  switch (r.ah()) {
+    case 0x00:
+    case 0x10: {
+      KeyEvent key = *take_key(true);
+      r.ax = uint16_t(key.scan << 8 | key.ch);
+      break;
+    }
+    case 0x01:
+    case 0x11: {
+      poll_point(poll_kind(0x16, 0x0100, 0));
+      auto key = keyboard_.peek();
+      r.zero = !key;
+      if (key) r.ax = uint16_t(key->scan << 8 | key->ch);
+      break;
+    }
+    case 0x02:
+      r.set_al(0);
+      break;
+    default:  // function FFh and others: no resident hook answers here
+      break;
+  }
+}
+
+void Machine::interrupt(uint8_t vector, Regs& r) {
+  switch (vector) {
+    case 0x10:
+      video_.int10(r);
+      break;
+    case 0x16:
+      int16(r);
+      break;
+    case 0x21:
+      if (r.ah() == 0x06 && r.dl() == 0xFF) poll_point(poll_kind(0x21, 0x0600, 0));
+      dos_.int21(r);
+      break;
+    case 0x33:
+      if (!driver_) break;  // no driver: the vector leads to a bare return
+      if (r.ax == 3 || r.ax == 5 || r.ax == 6 || r.ax == 11) {
+        poll_point(poll_kind(0x33, r.ax, r.bx));
+      } else {
+        sync();
+      }
+      driver_->int33(r);
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t Machine::in(uint16_t port) {
+  if (port == kCrtStatusPort) return 0x09;  // always in vertical retrace
+  return 0xFF;
+}
+
+void Machine::out(uint16_t /*port*/, uint8_t /*value*/) {}
+
+uint8_t Machine::peek(uint16_t seg, uint16_t off) {
+  uint32_t at = physical(seg, off);
+  if (video_.holds(at)) return video_.read(at);
+  if (at == 0xFFFFE) return settings_.model_byte;
+  return 0xFF;
+}
+
+void Machine::poke(uint16_t seg, uint16_t off, uint8_t value) {
+  uint32_t at = physical(seg, off);
+  if (video_.holds(at)) video_.write(at, value);
+}
+
+FarPtr Machine::register_routine(std::function<void(Regs&)> routine) {
+  routines_.push_back(std::move(routine));
+  return {kRoutineSegment, uint16_t(routines_.size() * 4)};
+}
+
+void Machine::far_call(FarPtr where, Regs& r) {
+  if (where.seg != kRoutineSegment || where.off == 0 || where.off % 4 != 0) return;
+  size_t index = where.off / 4 - 1;
+  if (index < routines_.size()) routines_[index](r);
+}
+
+Frame Machine::frame() const {
+  Frame f;
+  video_.fill_frame(f);
+  if (driver_) f.pointer = driver_->overlay();
+  return f;
+}
+
+}  // namespace pc

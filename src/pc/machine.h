@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/frame.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
+#include "pc/pointing.h"
+#include "pc/regs.h"
+#include "pc/settings.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// One emulated PC, single-threaded and deterministic. Every call into it first delivers what
+// has arrived from the host (input, timer expiry) to the devices, which may run their
+// interrupt-time routines right there.
+class Machine {
+ public:
+  Machine(const Settings& settings, Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Software interrupt: INT `vector` with the registers in `r`.
+  void interrupt(uint8_t vector, Regs& r);
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+  uint8_t peek(uint16_t seg, uint16_t off);
+  void poke(uint16_t seg, uint16_t off, uint8_t value);
+  // The processor's interrupt flag (CLI / STI).
+  void set_interrupts(bool enabled) { interrupts_enabled_ = enabled; }
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+
+  // The time `passes` turns of a LOOP instruction take (one microsecond each).
+  void cpu_loops(uint64_t passes);
+  // One pass of a loop that waits for something interrupt-time code changes.
+  void idle();
+
+  // A program routine that the machine may call (an event routine, an interrupt handler),
+  // given a far address the program passes in registers.
+  FarPtr register_routine(std::function<void(Regs&)> routine);
+  void far_call(FarPtr where, Regs& r);
+
+  Frame frame() const;
+  Micros now() { return host_.now(); }
+  Micros time_of_day_at_start() const { return time_of_day_at_start_; }
+
+  // Services for the devices.
+  std::optional<KeyEvent> take_key(bool wait);
+  bool key_waiting();
+  void flush_keys() { keyboard_.flush(); }
+  void console_out(uint8_t ch);
+
+  const Settings& settings() const { return settings_; }
+  Video& video() { return video_; }
+  Keyboard& keyboard() { return keyboard_; }
+  MouseDriver* mouse_driver() { return driver_.get(); }
+  Dos& dos() { return dos_; }
+
+ private:
+  void sync();
+  void deliver(const HostEvent& event);
+  void block(Micros deadline, WaitKind kind);
+  // A call that reads input: the second poll of the same kind with nothing new in between
+  // means the program is waiting, so the machine sleeps until something arrives.
+  void poll_point(uint32_t kind);
+  Micros next_deadline() const;
+  void int16(Regs& r);
+
+  Settings settings_;
+  Host& host_;
+  Video video_;
+  Keyboard keyboard_;
+  std::unique_ptr<MouseDriver> driver_;
+  std::unique_ptr<PointingHardware> pointing_;
+  Dos dos_;
+  Micros time_of_day_at_start_ = 0;
+  bool interrupts_enabled_ = true;
+  std::set<uint32_t> polls_since_change_;
+  std::vector<HostEvent> events_;
+  std::vector<std::function<void(Regs&)>> routines_;
+};
+
+}  // namespace pc

@@ -1,0 +1,194 @@
+#include "pc/mouse_driver.h"
+
+#include <utility>
+
+namespace pc {
+
+namespace {
+// Text mode: positions are reported in whole cells of 8 x 8 pixels.
+constexpr int cell_aligned(int v) {
+  return v & ~7;
+}
+}  // namespace
+
+MouseDriver::MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call)
+    : mode_(mode), version_(version), buttons_count_(buttons), far_call_(std::move(far_call)) {
+  reset();
+}
+
+void MouseDriver::reset() {
+  x_ = 320;
+  y_ = 100;
+  x_range_ = {0, 639};
+  y_range_ = {0, 199};
+  hide_counter_ = -1;
+  logs_ = {};
+  motion_x_ = motion_y_ = 0;
+  ratio_x_ = 8;
+  ratio_y_ = 16;
+  screen_mask_ = 0x77FF;
+  cursor_mask_ = 0x7700;
+  event_mask_ = 0;
+  event_routine_ = {};
+  conditional_off_.reset();
+}
+
+void MouseDriver::set_range(Range& range, int a, int b) {
+  range = a <= b ? Range{a, b} : Range{b, a};
+  clamp_position();
+}
+
+void MouseDriver::clamp_position() {
+  x_ = x_range_.clamp(x_);
+  y_ = y_range_.clamp(y_);
+}
+
+void MouseDriver::button_data(Regs& r, bool presses) {
+  uint16_t index = r.bx;
+  r.ax = buttons_;
+  if (index > 2) {
+    r.bx = r.cx = r.dx = 0;
+    return;
+  }
+  ButtonLog& log = logs_[index];
+  uint16_t& count = presses ? log.presses : log.releases;
+  r.bx = count;
+  r.cx = uint16_t(cell_aligned(presses ? log.press_x : log.release_x));
+  r.dx = uint16_t(cell_aligned(presses ? log.press_y : log.release_y));
+  count = 0;
+}
+
+void MouseDriver::int33(Regs& r) {
+  switch (r.ax) {
+    case 0:
+      reset();
+      r.ax = 0xFFFF;
+      r.bx = buttons_count_ == 2 ? 0xFFFF : buttons_count_;
+      r.dx = version_;
+      break;
+    case 1:
+      if (hide_counter_ < 0) ++hide_counter_;
+      conditional_off_.reset();
+      break;
+    case 2:
+      --hide_counter_;
+      break;
+    case 3:
+      r.bx = buttons_;
+      r.cx = uint16_t(cell_aligned(x_));
+      r.dx = uint16_t(cell_aligned(y_));
+      break;
+    case 4:
+      x_ = x_range_.clamp(int16_t(r.cx));
+      y_ = y_range_.clamp(int16_t(r.dx));
+      break;
+    case 5:
+      button_data(r, true);
+      break;
+    case 6:
+      button_data(r, false);
+      break;
+    case 7:
+      set_range(x_range_, int16_t(r.cx), int16_t(r.dx));
+      break;
+    case 8:
+      set_range(y_range_, int16_t(r.cx), int16_t(r.dx));
+      break;
+    case 10:
+      if (r.bx == 0) {
+        screen_mask_ = r.cx;
+        cursor_mask_ = r.dx;
+      }
+      break;
+    case 11:
+      r.cx = uint16_t(motion_x_);
+      r.dx = uint16_t(motion_y_);
+      motion_x_ = motion_y_ = 0;
+      break;
+    case 12:
+      event_mask_ = r.cx;
+      event_routine_ = {r.es, r.dx};
+      break;
+    case 15:
+      if (r.cx != 0) ratio_x_ = int16_t(r.cx);
+      if (r.dx != 0) ratio_y_ = int16_t(r.dx);
+      break;
+    case 16:
+      conditional_off_ =
+          std::array<int, 4>{int16_t(r.cx), int16_t(r.dx), int16_t(r.si), int16_t(r.di)};
+      break;
+    case 20:
+      r.cx = mode_;
+      break;
+    default:
+      break;
+  }
+}
+
+void MouseDriver::report(const MouseReport& report) {
+  uint16_t events = 0;
+  int old_x = x_, old_y = y_;
+  std::pair<int, int> host{report.host_x, report.host_y};
+  if (followed_host_ != host) {
+    followed_host_ = host;
+    x_ = report.host_x;
+    y_ = report.host_y;
+    clamp_position();
+  }
+  motion_x_ = int16_t(motion_x_ + report.dx);
+  motion_y_ = int16_t(motion_y_ + report.dy);
+  raw_x_ = int16_t(raw_x_ + report.dx);
+  raw_y_ = int16_t(raw_y_ + report.dy);
+  if (report.dx != 0 || report.dy != 0 || x_ != old_x || y_ != old_y) events |= 1;
+
+  // Event bits per button: left 1/2, right 3/4, middle 5/6 (pressed/released).
+  for (int b = 0; b < 3; ++b) {
+    uint8_t bit = uint8_t(1 << b);
+    bool was = buttons_ & bit, now = report.buttons & bit;
+    if (was == now) continue;
+    ButtonLog& log = logs_[size_t(b)];
+    if (now) {
+      ++log.presses;
+      log.press_x = x_;
+      log.press_y = y_;
+      events |= uint16_t(1 << (1 + 2 * b));
+    } else {
+      ++log.releases;
+      log.release_x = x_;
+      log.release_y = y_;
+      events |= uint16_t(1 << (2 + 2 * b));
+    }
+  }
+  buttons_ = report.buttons & (buttons_count_ == 3 ? 7 : 3);
+  call_event_routine(events);
+}
+
+void MouseDriver::call_event_routine(uint16_t events) {
+  uint16_t wanted = events & event_mask_;
+  if (wanted == 0 || event_routine_.null() || in_event_routine_) return;
+  in_event_routine_ = true;
+  Regs r;
+  r.ax = wanted;
+  r.bx = buttons_;
+  r.cx = uint16_t(cell_aligned(x_));
+  r.dx = uint16_t(cell_aligned(y_));
+  r.si = uint16_t(raw_x_);
+  r.di = uint16_t(raw_y_);
+  far_call_(event_routine_, r);
+  in_event_routine_ = false;
+}
+
+bool MouseDriver::inside_conditional_off() const {
+  if (!conditional_off_) return false;
+  const auto& [left, top, right, bottom] = *conditional_off_;
+  int x = cell_aligned(x_), y = cell_aligned(y_);
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+std::optional<PointerOverlay> MouseDriver::overlay() const {
+  if (hide_counter_ < 0 || inside_conditional_off()) return std::nullopt;
+  if (x_ < 0 || y_ < 0 || x_ / 8 >= kColumns || y_ / 8 >= kRows) return std::nullopt;
+  return PointerOverlay{x_ / 8, y_ / 8, screen_mask_, cursor_mask_};
+}
+
+}  // namespace pc

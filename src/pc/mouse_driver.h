@@ -1,0 +1,77 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "pc/frame.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+// One report from the pointing hardware, as the driver's interrupt handler receives it.
+struct MouseReport {
+  int dx = 0, dy = 0;   // mickeys since the last report, +y down
+  uint8_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  // Where the host pointer stood when the report was made, in pixels: a terminal gives
+  // absolute positions, and the pointer follows them.
+  int host_x = 0, host_y = 0;
+};
+
+// A Microsoft-compatible resident mouse driver (INT 33h) with a software text pointer.
+class MouseDriver {
+ public:
+  using FarCall = std::function<void(FarPtr, Regs&)>;
+
+  MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call);
+
+  void int33(Regs& r);
+  void report(const MouseReport& report);
+  // The pointer as the screen shows it, or none while it is hidden.
+  std::optional<PointerOverlay> overlay() const;
+
+  int hide_counter() const { return hide_counter_; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+  std::pair<int, int> ratio() const { return {ratio_x_, ratio_y_}; }
+
+ private:
+  struct ButtonLog {
+    uint16_t presses = 0, releases = 0;
+    int press_x = 0, press_y = 0, release_x = 0, release_y = 0;
+  };
+  struct Range {
+    int min = 0, max = 0;
+    int clamp(int v) const { return v < min ? min : (v > max ? max : v); }
+  };
+
+  void reset();
+  void set_range(Range& range, int a, int b);
+  void clamp_position();
+  void button_data(Regs& r, bool presses);
+  bool inside_conditional_off() const;
+  void call_event_routine(uint16_t events);
+
+  const uint16_t mode_;
+  const uint16_t version_;
+  const uint8_t buttons_count_;
+  FarCall far_call_;
+
+  int x_ = 320, y_ = 100;
+  Range x_range_{0, 639}, y_range_{0, 199};
+  int hide_counter_ = -1;
+  uint8_t buttons_ = 0;
+  std::array<ButtonLog, 3> logs_{};
+  int16_t motion_x_ = 0, motion_y_ = 0;  // read and cleared by function 11
+  int16_t raw_x_ = 0, raw_y_ = 0;        // what the event routine gets in SI, DI
+  int ratio_x_ = 8, ratio_y_ = 16;
+  uint16_t screen_mask_ = 0x77FF, cursor_mask_ = 0x7700;
+  uint16_t event_mask_ = 0;
+  FarPtr event_routine_;
+  bool in_event_routine_ = false;
+  std::optional<std::array<int, 4>> conditional_off_;  // left, top, right, bottom
+  std::optional<std::pair<int, int>> followed_host_;   // last host position taken over
+};
+
+}  // namespace pc

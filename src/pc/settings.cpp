@@ -1,0 +1,98 @@
+#include "pc/settings.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace pc {
+
+uint16_t Settings::driver_mode() const {
+  if (reported_mode) return *reported_mode;
+  switch (mouse) {
+    case MouseKind::microsoft:
+      return 2;
+    case MouseKind::pcmouse:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+namespace {
+
+bool parse_drives(const std::string& text, Settings& s, std::string& error) {
+  s.drives.clear();
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    if (item.empty()) continue;
+    if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
+      error = "NORVANE_DRIVES: \"" + item + "\" is not LETTER=DIRECTORY";
+      return false;
+    }
+    char letter = char(std::toupper(static_cast<unsigned char>(item[0])));
+    for (const auto& d : s.drives) {
+      if (d.letter == letter) {
+        error = std::string("NORVANE_DRIVES: drive ") + letter + ": is given twice";
+        return false;
+      }
+    }
+    s.drives.push_back({letter, std::filesystem::path(item.substr(2))});
+  }
+  if (s.drives.empty()) {
+    error = "NORVANE_DRIVES: no drive given";
+    return false;
+  }
+  s.current_drive = s.drives.front().letter;
+  for (const auto& d : s.drives)
+    if (d.letter == 'C') s.current_drive = 'C';
+  return true;
+}
+
+}  // namespace
+
+SettingsResult settings_from_environment(const std::function<const char*(const char*)>& getenv,
+                                         const std::filesystem::path& cwd) {
+  SettingsResult r;
+  Settings& s = r.settings;
+  auto value = [&](const char* name) -> std::string {
+    const char* v = getenv(name);
+    return v ? std::string(v) : std::string();
+  };
+
+  std::string mouse = value("NORVANE_MOUSE");
+  if (mouse.empty() || mouse == "ps2") {
+    s.mouse = MouseKind::ps2;
+  } else if (mouse == "microsoft") {
+    s.mouse = MouseKind::microsoft;
+  } else if (mouse == "pcmouse") {
+    s.mouse = MouseKind::pcmouse;
+  } else if (mouse == "none") {
+    s.mouse = MouseKind::none;
+  } else {
+    r.error = "NORVANE_MOUSE: \"" + mouse + "\" is not one of ps2, microsoft, pcmouse, none";
+    return r;
+  }
+
+  std::string video = value("NORVANE_VIDEO");
+  if (video.empty()) {
+    s.mono = getenv("NO_COLOR") != nullptr && *getenv("NO_COLOR") != '\0';
+  } else if (video == "color" || video == "colour") {
+    s.mono = false;
+  } else if (video == "mono") {
+    s.mono = true;
+  } else {
+    r.error = "NORVANE_VIDEO: \"" + video + "\" is not one of color, mono";
+    return r;
+  }
+
+  std::string drives = value("NORVANE_DRIVES");
+  if (drives.empty()) {
+    s.drives = {{'C', cwd}};
+    s.current_drive = 'C';
+  } else if (!parse_drives(drives, s, r.error)) {
+    return r;
+  }
+  return r;
+}
+
+}  // namespace pc

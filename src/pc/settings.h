@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class MouseKind { ps2, microsoft, pcmouse, none };
+
+struct DriveMapping {
+  char letter = 'C';  // upper case
+  std::filesystem::path dir;
+};
+
+// Everything that makes one emulated PC differ from another. The programs read it from the
+// environment; tests build it directly.
+struct Settings {
+  MouseKind mouse = MouseKind::ps2;
+  bool mono = false;
+  std::vector<DriveMapping> drives;
+  char current_drive = 'C';
+  // What the driver answers; tests change them to play an older or a stranger driver.
+  uint16_t driver_version = 0x0700;
+  std::optional<uint16_t> reported_mode;
+  uint16_t dos_version = 0x0005;  // AL major, AH minor: DOS 5.0
+  uint8_t model_byte = 0xFC;      // PC AT class, as a PS/2-capable machine reports
+
+  // The driver's emulation mode for the mouse kind: 2 Microsoft, 3 PC Mouse, 4 PS/2.
+  uint16_t driver_mode() const;
+};
+
+struct SettingsResult {
+  Settings settings;
+  std::string error;  // empty when the environment was understood
+};
+
+// Reads NORVANE_MOUSE, NORVANE_VIDEO (NO_COLOR), NORVANE_DRIVES; `cwd` is drive C's default.
+SettingsResult settings_from_environment(const std::function<const char*(const char*)>& getenv,
+                                         const std::filesystem::path& cwd);
+
+}  // namespace pc
