@@ -1,0 +1,17 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The glyphs of the PC's character set (code page 437) as Unicode code points. Code 0 is
+// shown as a blank; the control codes are the ROM's pictures (smiley, note, arrows ...).
+extern const std::array<char32_t, 256> kCp437;
+
+// UTF-8 text whose characters all have a code page 437 glyph, as PC bytes. A character
+// without one becomes '?'.
+std::string to_cp437(std::string_view utf8);
+
+}  // namespace pc
