@@ -36,10 +36,12 @@ struct MtestRun {
     } catch (const pc::ScriptEnded&) {
       script_ended = true;
     }
+    final_frame = machine.frame();
     keys_left = !machine.keyboard().empty();
     drive_at_end = machine.dos().current_drive();
   }
 
+  pc::Frame final_frame;  // the screen when the run ended
   bool keys_left = false;
   char drive_at_end = 0;
 };
