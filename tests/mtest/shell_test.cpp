@@ -114,7 +114,7 @@ struct HitCase {
 
 TEST(HitCell, MapsThePointerToACellOnlyWhileTheLeftButtonIsDown) {
   const HitCase cases[] = {
-      {18, 3, 1, 3},   {20, 3, 1, 4},  {0, 0, 1, 0},     {56, 17, 1, 17}, {57, 0, 1, 18},
+      {18, 3, 1, 3},   {20, 3, 1, 4},   {0, 0, 1, 0},    {56, 17, 1, 17}, {57, 0, 1, 18},
       {79, 24, 1, 18}, {10, 18, 1, 18}, {40, 24, 1, 18}, {38, 15, 1, 17}, {20, 3, 2, 18},
       {20, 3, 0, 18},  {254, 3, 1, 18}, {5, 255, 1, 18},
   };
@@ -161,8 +161,7 @@ TEST_P(DriverCheck, AMissingOrOldDriverStopsTheProgramWithTheMessage) {
             "\a\aNorvane mouse driver not install or version error.\r\n");
   EXPECT_EQ(run.host.bells(), 2);
   const pc::Frame& f = run.final_frame;
-  EXPECT_EQ(row_text(f, 6, 14, 52),
-            "║  Norvane   (R) Mouse Test Program  Version 3.40  ║");
+  EXPECT_EQ(row_text(f, 6, 14, 52), "║  Norvane   (R) Mouse Test Program  Version 3.40  ║");
   EXPECT_EQ(row_text(f, 23, 0, 50), "Norvane mouse driver not install or version error.");
   EXPECT_TRUE(f.cursor.visible);
   EXPECT_EQ(f.cursor.row, 24);
