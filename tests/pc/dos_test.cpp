@@ -1,10 +1,12 @@
 #include "pc/dos.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "kit/services.h"
 #include "pc/host/scripted_host.h"
@@ -47,15 +49,19 @@ TEST(DosNames, WildcardsMatchPerPart) {
 }
 
 struct DosFixture : ::testing::Test {
-  fs::path dir_c = fs::path(::testing::TempDir()) / "dos_c";
-  fs::path dir_a = fs::path(::testing::TempDir()) / "dos_a";
+  // Each test its own folders: ctest runs the tests side by side.
+  fs::path root =
+      fs::path(::testing::TempDir()) /
+      (std::string("dos_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+       std::to_string(::getpid()));
+  fs::path dir_c = root / "c";
+  fs::path dir_a = root / "a";
   pc::ScriptedHost host;
   std::unique_ptr<pc::Machine> machine;
   std::unique_ptr<kit::Services> services;
 
   void SetUp() override {
-    fs::remove_all(dir_c);
-    fs::remove_all(dir_a);
+    fs::remove_all(root);
     fs::create_directories(dir_c / "sub");
     fs::create_directories(dir_a);
     for (const char* name : {"menu.kds", "EDIT.KDS", "other.kdb", "long_name_file.kds"})
@@ -66,6 +72,8 @@ struct DosFixture : ::testing::Test {
     machine = std::make_unique<pc::Machine>(s, host);
     services = std::make_unique<kit::Services>(*machine);
   }
+
+  void TearDown() override { fs::remove_all(root); }
 
   std::vector<std::string> find_all(const char* pattern, int attributes = 0) {
     std::vector<std::string> names;
