@@ -120,13 +120,7 @@ bool write_menu(ChunkWriter& out, const PopupMenu& menu) {
                                    static_cast<std::uint8_t>((menu.option_count() + 4) & 0xFF),
                                    static_cast<std::uint8_t>(menu.Video & 0xFF)};
   out.field(std::string_view(reinterpret_cast<const char*>(leading), sizeof leading));
-  out.field(build_menu_line(menu, BoxRow::top_border));
-  out.field(build_menu_line(menu, BoxRow::text, menu.title));
-  out.field(build_menu_line(menu, BoxRow::separator));
-  for (const MenuOption& option : menu.options) {
-    out.field(build_menu_line(menu, BoxRow::text, option.title));
-  }
-  out.field(build_menu_line(menu, BoxRow::bottom_border));
+  for (const std::string& row : build_menu_box(menu)) out.field(row);
   if (out.failed()) return false;
   for (const MenuOption& option : menu.options) out.word(option.compiled_offset);
   out.word(OFFSETS_END);
@@ -180,6 +174,17 @@ std::string build_menu_line(const PopupMenu& menu, BoxRow row, std::string_view 
   const std::size_t start = 2 + ((width - length) >> 1);
   line.replace(start, length, text.substr(0, length));
   return line;
+}
+
+std::vector<std::string> build_menu_box(const PopupMenu& menu) {
+  std::vector<std::string> rows = {build_menu_line(menu, BoxRow::top_border),
+                                   build_menu_line(menu, BoxRow::text, menu.title),
+                                   build_menu_line(menu, BoxRow::separator)};
+  for (const MenuOption& option : menu.options) {
+    rows.push_back(build_menu_line(menu, BoxRow::text, option.title));
+  }
+  rows.push_back(build_menu_line(menu, BoxRow::bottom_border));
+  return rows;
 }
 
 Outcome write_compiled_menu(const MenuDocument& doc, std::string& image) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "menuedit/document/model.h"
 #include "menuedit/document/outcome.h"
@@ -30,6 +31,9 @@ enum class BoxRow { top_border, text, separator, bottom_border };
 
 // One row of a menu's box, width + 4 characters; a text row centres `text`.
 std::string build_menu_line(const PopupMenu& menu, BoxRow row, std::string_view text = {});
+
+// The whole box: top border, title, separator, one row per option, bottom border.
+std::vector<std::string> build_menu_box(const PopupMenu& menu);
 
 // The compiled image of a document that has been through renumber_and_measure.
 // Fails, with a message for each refused field, when a chunk grows past the limit.
