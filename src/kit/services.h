@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 #include "pc/regs.h"
 
@@ -42,6 +44,8 @@ class Services {
   int find_first(uint8_t* record, const char* pattern, int attributes);
   int find_next(const char* pattern, int attributes);
   int dos_version_ok();
+  // DOS direct console output (INT 21h AH=06h): one character, BEL sounds the bell.
+  void console_write(int ch);
 
   // What the programs take from the standard library's console and standard output.
   bool key_pressed();             // console key test
@@ -50,6 +54,12 @@ class Services {
   char* read_line(char* buffer);  // console line input: buffer[0] = size; text from buffer + 2
   // The idle pass of a loop that waits on a variable changed at interrupt time.
   void idle();
+  // A busy loop of `iterations` empty passes.
+  void empty_loop(int iterations);
+  // The host file the standard library opens for a DOS file name on the emulated drives:
+  // an existing file, or with `create` the one a new file would be. None for a drive that
+  // is not mapped or a name that is not 8.3.
+  std::optional<std::filesystem::path> host_file(const char* dos_name, bool create);
 
  private:
   void dos(pc::Regs& r);
