@@ -87,9 +87,20 @@ struct EditorRun {
   }
 
   // Opens the File box from the main screen: a click on the File label.
-  EditorRun& open_file_box() {
-    host.wait_ms(50).click_cell(58, 1).wait_ms(50);
-    return *this;
+  pc::ScriptedHost& open_file_box() { return host.wait_ms(50).click_cell(58, 1).wait_ms(50); }
+  // A click on an item of the open File box: 3 Load, 4 Save, 5 Abort, 6 Quit.
+  pc::ScriptedHost& click_item(int row, uint8_t button = 1) {
+    return host.click_cell(61, row, button).wait_ms(50);
+  }
+  // Save: the name entry emptied of what it starts with, `name` typed, Enter.
+  pc::ScriptedHost& type_save_name(const std::string& name) {
+    click_item(4);
+    return host.type(std::string(14, '\b') + name + "\r").wait_ms(50);
+  }
+  // Load: the picker's `index`th name chosen and the choice confirmed.
+  pc::ScriptedHost& load_file(int index) {
+    click_item(3);
+    return host.click_cell(66, 5 + index).wait_ms(50).click_cell(66, 5 + index).wait_ms(600);
   }
 };
 
