@@ -1,6 +1,7 @@
 #include "kit/services.h"
 
 #include <cstring>
+#include <string>
 
 #include "pc/machine.h"
 
@@ -165,11 +166,17 @@ int Services::get_key() {
 }
 
 void Services::print(const char* text) {
+  // Standard output in text mode: a newline goes out as carriage return and line feed.
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') out += '\r';
+    out += *p;
+  }
   pc::Regs r;
   r.ax = 0x4000;
   r.bx = 1;
-  r.cx = uint16_t(std::strlen(text));
-  r.data = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
+  r.cx = uint16_t(out.size());
+  r.data = reinterpret_cast<uint8_t*>(out.data());
   dos(r);
 }
 

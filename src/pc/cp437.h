@@ -14,4 +14,7 @@ extern const std::array<char32_t, 256> kCp437;
 // without one becomes '?'.
 std::string to_cp437(std::string_view utf8);
 
+std::u32string utf32_from_utf8(std::string_view utf8);
+std::string utf8_from_utf32(std::u32string_view text);
+
 }  // namespace pc

@@ -93,7 +93,9 @@ std::optional<KeyEvent> Machine::take_key(bool wait) {
 }
 
 bool Machine::key_waiting() {
-  poll_point(poll_kind(0x21, 0x0B00, 0));
+  sync();
+  // Only a test that finds nothing is a sign of waiting.
+  if (keyboard_.empty()) poll_point(poll_kind(0x21, 0x0B00, 0));
   return !keyboard_.empty();
 }
 
@@ -112,7 +114,8 @@ void Machine::int16(Regs& r) {
     }
     case 0x01:
     case 0x11: {
-      poll_point(poll_kind(0x16, 0x0100, 0));
+      sync();
+      if (keyboard_.empty()) poll_point(poll_kind(0x16, 0x0100, 0));
       auto key = keyboard_.peek();
       r.zero = !key;
       if (key) r.ax = uint16_t(key->scan << 8 | key->ch);
@@ -135,7 +138,7 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
       int16(r);
       break;
     case 0x21:
-      if (r.ah() == 0x06 && r.dl() == 0xFF) poll_point(poll_kind(0x21, 0x0600, 0));
+      if (r.ah() == 0x06 && r.dl() == 0xFF) key_waiting();
       dos_.int21(r);
       break;
     case 0x33:

@@ -142,9 +142,10 @@ void MouseDriver::report(const MouseReport& report) {
   if (report.dx != 0 || report.dy != 0 || x_ != old_x || y_ != old_y) events |= 1;
 
   // Event bits per button: left 1/2, right 3/4, middle 5/6 (pressed/released).
+  uint8_t held = report.buttons & (buttons_count_ == 3 ? 7 : 3);
   for (int b = 0; b < 3; ++b) {
     uint8_t bit = uint8_t(1 << b);
-    bool was = buttons_ & bit, now = report.buttons & bit;
+    bool was = buttons_ & bit, now = held & bit;
     if (was == now) continue;
     ButtonLog& log = logs_[size_t(b)];
     if (now) {
@@ -159,7 +160,7 @@ void MouseDriver::report(const MouseReport& report) {
       events |= uint16_t(1 << (2 + 2 * b));
     }
   }
-  buttons_ = report.buttons & (buttons_count_ == 3 ? 7 : 3);
+  buttons_ = held;
   call_event_routine(events);
 }
 

@@ -7,6 +7,9 @@ namespace pc {
 namespace {
 // A program that keeps pausing after the script is used up ends its run after this long.
 constexpr Micros kAfterScript = 3600 * kSecond;
+// A program still polling this long after the script is used up waits for input that will
+// not come: the run ends.
+constexpr Micros kIdleAfterScript = kSecond;
 }  // namespace
 
 ScriptedHost& ScriptedHost::wait(Micros duration) {
@@ -90,7 +93,9 @@ void ScriptedHost::take_events(std::vector<HostEvent>& out) {
 void ScriptedHost::wait(Micros deadline, WaitKind kind) {
   for (;;) {
     if (steps_.empty()) {
-      if (kind == WaitKind::idle || deadline > script_time_ + kAfterScript) throw ScriptEnded();
+      Micros limit = kind == WaitKind::idle ? kIdleAfterScript : kAfterScript;
+      if (!used_up_at_) used_up_at_ = std::max(now_, script_time_);
+      if (deadline > *used_up_at_ + limit) throw ScriptEnded();
       now_ = std::max(now_, deadline);
       return;
     }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -78,6 +79,7 @@ class ScriptedHost : public Host {
   std::string stdout_;
   std::map<std::string, Snapshot> snapshots_;
   Micros time_of_day_ = 12 * 3600 * kSecond;
+  std::optional<Micros> used_up_at_;
 };
 
 }  // namespace pc

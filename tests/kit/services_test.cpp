@@ -1,0 +1,120 @@
+#include "kit/services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixture.h"
+
+namespace {
+
+using ServicesFixture = KitFixture;
+
+TEST_F(ServicesFixture, MouseCallPassesRegistersBothWays) {
+  start();
+  uint16_t m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+  services->mouse_call(&m1, &m2, &m3, &m4);
+  EXPECT_EQ(m1, 0xFFFF);
+  m1 = 1;
+  m2 = 0x1111;
+  m3 = 0x2222;
+  m4 = 0x3333;
+  services->mouse_call(&m1, &m2, &m3, &m4);
+  EXPECT_EQ(m1, 1);
+  EXPECT_EQ(m2, 0x1111) << "registers the driver leaves come back as they went";
+  EXPECT_EQ(m3, 0x2222);
+  EXPECT_EQ(m4, 0x3333);
+
+  int16_t bounds[4] = {128, 64, 200, 100};
+  m1 = 16;
+  m2 = 7;
+  m3 = 8;
+  services->mouse_call(&m1, &m2, &m3, reinterpret_cast<uint16_t*>(bounds));
+  EXPECT_EQ(m1, 16);
+  EXPECT_EQ(m2, 7);
+  EXPECT_EQ(m3, 8);
+  EXPECT_EQ(bounds[0], 128);
+  m1 = 4;
+  m3 = 128;
+  m4 = 64;
+  services->mouse_call(&m1, &m2, &m3, &m4);
+  EXPECT_FALSE(machine->mouse_driver()->overlay()) << "the bounds reached the driver";
+}
+
+TEST_F(ServicesFixture, WithoutADriverFunctionZeroLeavesAx) {
+  settings.mouse = pc::MouseKind::none;
+  start();
+  uint16_t m1 = 0, m2 = 5, m3 = 6, m4 = 7;
+  services->mouse_call(&m1, &m2, &m3, &m4);
+  EXPECT_EQ(m1, 0);
+  EXPECT_EQ(m4, 7);
+}
+
+TEST_F(ServicesFixture, ReadKeyFoldsExtendedKeys) {
+  host.key(13, 28).key(27, 1).key(0, 59).key('a', 30).wait_ms(10).checkpoint("end");
+  start();
+  machine->cpu_loops(1000);
+  EXPECT_EQ(services->read_key(), 13);
+  EXPECT_EQ(services->read_key(), 27);
+  EXPECT_EQ(services->read_key(), -59);
+  EXPECT_EQ(services->read_key(), 'a');
+  EXPECT_EQ(services->read_key(), 0);
+}
+
+TEST_F(ServicesFixture, FlushDiscardsTypedKeys) {
+  host.type("abc").checkpoint("typed");
+  start();
+  machine->cpu_loops(100'000);
+  EXPECT_TRUE(services->key_pressed());
+  services->flush_keyboard();
+  EXPECT_FALSE(services->key_pressed());
+}
+
+TEST_F(ServicesFixture, LineInputEchoesEditsAndLimits) {
+  struct Case {
+    const char* typed;
+    int size;
+    const char* text;
+    int bells;
+  };
+  const Case cases[] = {
+      {"123\r", 6, "123", 0},
+      {"12\b3\r", 6, "13", 0},
+      {"\b\b7\r", 6, "7", 0},
+      {"1234567\r", 6, "12345", 2},
+      {"ab\x1b"
+       "9\r",
+       6, "9", 0},
+      {"\r", 6, "", 0},
+  };
+  for (const auto& c : cases) {
+    host = pc::ScriptedHost();
+    host.type(c.typed);
+    start();
+    pc::Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x0A05;  // row 10, column 5
+    machine->interrupt(0x10, r);
+    char buffer[16] = {char(c.size)};
+    EXPECT_STREQ(services->read_line(buffer), c.text) << c.typed;
+    EXPECT_EQ(buffer[1], char(std::strlen(c.text)));
+    EXPECT_EQ(host.bells(), c.bells) << c.typed;
+    auto f = machine->frame();
+    std::string echoed;
+    for (size_t i = 0; i < std::strlen(c.text); ++i) echoed += char(f.char_at(5 + int(i), 10));
+    EXPECT_EQ(echoed, c.text) << "echoed at the cursor";
+    EXPECT_EQ(f.char_at(5 + int(std::strlen(c.text)), 10), ' ') << "rubbed out";
+  }
+}
+
+TEST_F(ServicesFixture, EventCounterCountsTheMaskedEvents) {
+  host.wait_ms(10);
+  for (int i = 1; i <= 30; ++i) host.move_to_pixel(8 * i, 8).wait_ms(10);
+  start();
+  services->reset_event_count();
+  services->wait_event_count(24);
+  EXPECT_EQ(services->get_event_count(), 25);
+  services->remove_event_handler();
+}
+
+}  // namespace

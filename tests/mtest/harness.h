@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+
+#include "kit/screen.h"
+#include "kit/services.h"
+#include "mtest/shell.h"
+#include "pc/host/scripted_host.h"
+#include "pc/machine.h"
+
+// Runs mtest on a fresh emulated PC under a scripted host.
+struct MtestRun {
+  pc::ScriptedHost host;
+  pc::Settings settings = default_settings();
+  int status = -1;
+  bool script_ended = false;
+
+  static pc::Settings default_settings() {
+    pc::Settings s;
+    s.drives = {{'C', "."}};
+    return s;
+  }
+
+  // Runs the whole program, or `body` on a started machine when one is given.
+  void run(const std::function<void(mtest::TestProgram&)>& body = nullptr) {
+    pc::Machine machine(settings, host);
+    kit::Screen screen(machine, kit::Variant::tester());
+    kit::Services services(machine);
+    mtest::TestProgram program(screen, services);
+    try {
+      if (body) {
+        program.is_colour = uint8_t(screen.init_screen());
+        body(program);
+      } else {
+        status = program.run();
+      }
+    } catch (const pc::ScriptEnded&) {
+      script_ended = true;
+    }
+    final_frame = machine.frame();
+    keys_left = !machine.keyboard().empty();
+    drive_at_end = machine.dos().current_drive();
+  }
+
+  pc::Frame final_frame;  // the screen when the run ended
+  bool keys_left = false;
+  char drive_at_end = 0;
+};

@@ -1,0 +1,56 @@
+#include "pc/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+pc::SettingsResult read(const std::map<std::string, std::string>& env) {
+  return pc::settings_from_environment(
+      [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+      },
+      "/home/user/work");
+}
+
+TEST(Settings, DefaultsAndEachVariable) {
+  auto r = read({});
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_EQ(r.settings.mouse, pc::MouseKind::ps2);
+  EXPECT_EQ(r.settings.driver_mode(), 4);
+  EXPECT_FALSE(r.settings.mono);
+  ASSERT_EQ(r.settings.drives.size(), 1u);
+  EXPECT_EQ(r.settings.drives[0].dir, "/home/user/work");
+  EXPECT_EQ(r.settings.current_drive, 'C');
+
+  EXPECT_EQ(read({{"NORVANE_MOUSE", "microsoft"}}).settings.driver_mode(), 2);
+  EXPECT_EQ(read({{"NORVANE_MOUSE", "pcmouse"}}).settings.driver_mode(), 3);
+  EXPECT_EQ(read({{"NORVANE_MOUSE", "none"}}).settings.mouse, pc::MouseKind::none);
+  EXPECT_TRUE(read({{"NO_COLOR", "1"}}).settings.mono);
+  EXPECT_FALSE(read({{"NO_COLOR", "1"}, {"NORVANE_VIDEO", "color"}}).settings.mono);
+  EXPECT_TRUE(read({{"NORVANE_VIDEO", "mono"}}).settings.mono);
+
+  auto drives = read({{"NORVANE_DRIVES", "a=/floppy,C=/disk"}}).settings;
+  ASSERT_EQ(drives.drives.size(), 2u);
+  EXPECT_EQ(drives.drives[0].letter, 'A');
+  EXPECT_EQ(drives.drives[0].dir, "/floppy");
+  EXPECT_EQ(drives.current_drive, 'C');
+  EXPECT_EQ(read({{"NORVANE_DRIVES", "A=/floppy"}}).settings.current_drive, 'A');
+}
+
+TEST(Settings, BadValuesAreNamed) {
+  for (auto env :
+       std::initializer_list<std::map<std::string, std::string>>{{{"NORVANE_MOUSE", "serial"}},
+                                                                 {{"NORVANE_VIDEO", "green"}},
+                                                                 {{"NORVANE_DRIVES", "C:/disk"}},
+                                                                 {{"NORVANE_DRIVES", "C=/a,c=/b"}},
+                                                                 {{"NORVANE_DRIVES", ","}}}) {
+    auto r = read(env);
+    EXPECT_NE(r.error.find(env.begin()->first), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
