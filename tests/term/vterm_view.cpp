@@ -69,6 +69,10 @@ void VtermView::write(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+void VtermView::resize(int cols, int rows) {
+  vterm_set_size(vt_, rows, cols);
+}
+
 VtermView::Cell VtermView::cell(int col, int row) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);

@@ -23,6 +23,7 @@ class VtermView {
   VtermView& operator=(const VtermView&) = delete;
 
   void write(std::string_view bytes);
+  void resize(int cols, int rows);
   Cell cell(int col, int row) const;
   // The row's text from `col`, `length` cells, as UTF-8.
   std::string text(int col, int row, int length) const;

@@ -103,6 +103,11 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);  // stops here; SIGCONT brings the screen back
   sigaction(SIGTSTP, &ours, nullptr);
+  // An orphaned process group does not stop: then nothing brought the screen back.
+  if (!tty.entered) {
+    enter_screen();
+    wake('c');
+  }
   errno = saved;
 }
 
