@@ -168,6 +168,7 @@ TEST(MenuText, ReportsDamagedFilesAndLeavesTheInitialDocument) {
       {"negative option count", header + INITIAL_MACROS + "\n\r T :Edit\t 7 -1 30 12 "},
       {"codes cut off", header + INITIAL_MACROS + edit + "\n\r T :Copy\t 5 \n\r S\x03S"},
       {"escape byte at the end", WORKED_EXAMPLE.substr(0, 62) + "\xFF"},
+      {"keystroke byte 0", WORKED_EXAMPLE.substr(0, 62) + std::string(1, '\0') + "S"},
   };
   for (const Case& c : cases) {
     MenuDocument doc;

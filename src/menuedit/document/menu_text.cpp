@@ -134,11 +134,12 @@ class TextReader {
     (void)(scan_.skip_to("S") && scan_.read_byte(byte));
   }
 
-  // `count` codes of one or two bytes; false when the input ends inside them.
+  // `count` codes of one or two bytes; false when the input ends inside them or holds a
+  // 0, which is no keystroke and would end the sequence early in the compiled file.
   bool read_codes(KeySequence& keys, int count) {
     for (int i = 0; i < count; ++i) {
       char byte = 0;
-      if (!scan_.read_byte(byte)) return false;
+      if (!scan_.read_byte(byte) || byte == 0) return false;
       if (byte == CODE_ESCAPE) {
         if (!scan_.read_byte(byte)) return false;
         keys.codes.push_back(static_cast<KeyCode>(static_cast<signed char>(byte) - 128));
