@@ -1,5 +1,7 @@
 #include "menuedit/document/menu_text.h"
 
+#include <optional>
+
 #include "menuedit/document/text_scanner.h"
 
 namespace document {
@@ -85,8 +87,7 @@ class TextReader {
     // Every entry takes bytes of the file: a larger count cannot be true.
     if (static_cast<std::size_t>(menu_count + macro_count) > scan_.remaining()) return false;
     build_lists(menu_count, macro_count);
-    const RecordIndex index(doc_);
-    index_ = &index;
+    index_.emplace(doc_);
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
       const ActionRef ref = read_slot(slot);
       actions.slot[slot] = ref.is_no_change() ? ActionRef() : ref;
@@ -212,7 +213,7 @@ class TextReader {
 
   MenuDocument& doc_;
   TextScanner scan_;
-  const RecordIndex* index_ = nullptr;
+  std::optional<RecordIndex> index_;  // once the lists are built
   char kind_ = '0';
   char marker_ = 0;
   std::int16_t number_ = 0;
