@@ -72,6 +72,7 @@ TEST(MenuText, EncodesKeystrokesAsOneOrTwoBytes) {
       {{-132}, " 1 \n\r S\xFF\xFCS"},
       {{-128}, " 1 \n\r S\x80S"},
       {{13}, " 1 \n\r S\x0DS"},
+      {{-1}, " 1 \n\r S\xFF\x7FS"},
       {{-15, 'S', ':', 9, 127, -255}, " 6 \n\r S\xF1S:\t\x7F\xFF\x81S"},
   };
   for (const Case& c : cases) {

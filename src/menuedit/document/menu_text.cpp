@@ -8,7 +8,7 @@ namespace document {
 namespace {
 
 constexpr const char* LINE_BREAK = "\n\r";
-constexpr char CODE_ESCAPE = '\xFF';  // before the second byte of a code below -128
+constexpr char CODE_ESCAPE = '\xFF';  // before the second byte of a two-byte code
 
 // ---- writer ----
 
@@ -36,7 +36,8 @@ void put_title(std::string& out, const std::string& title) {
 void put_codes(std::string& out, const KeySequence& keys) {
   out += " S";
   for (KeyCode code : keys.codes) {
-    if (code < -128) {
+    // -1 would be the escape byte on its own: it takes the two-byte form, which reads back.
+    if (code < -128 || code == -1) {
       out += CODE_ESCAPE;
       out += static_cast<char>((code + 128) & 0xFF);
     } else {
