@@ -241,7 +241,7 @@ void Ps2Mouse::run_until(Micros now) {
 }
 
 void Ps2Mouse::wake(Micros now) {
-  if (next_tick_ <= now) next_tick_ = tick_after(now);
+  if (next_tick_ < now) next_tick_ = tick_after(now);  // a sample due now still happens
 }
 
 Micros Ps2Mouse::tick_after(Micros t) const {
