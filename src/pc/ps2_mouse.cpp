@@ -101,6 +101,7 @@ void Ps2Mouse::command(uint8_t byte) {
     case 0xF3:
     case 0xE8:
       awaiting_ = byte;
+      refused_parameter_ = false;
       answer({kAck});
       break;
     case 0xF2:
@@ -148,10 +149,12 @@ void Ps2Mouse::parameter(uint8_t byte) {
   uint8_t command = *awaiting_;
   bool valid = command == 0xF3 ? valid_rate(byte) : byte <= 3;
   if (!valid) {
-    if (std::exchange(refused_parameter_, !refused_parameter_)) {
+    if (refused_parameter_) {
       awaiting_.reset();
+      refused_parameter_ = false;
       answer({kError});
     } else {
+      refused_parameter_ = true;
       answer({kResend});
     }
     return;
