@@ -107,7 +107,7 @@ uint8_t Bios::pointing(Regs& r) {
 uint8_t Bios::reset_device(Regs& r) {
   std::array<uint8_t, 2> reply{};
   uint8_t status = device(0xFF, reply);
-  flags_1() = 0;  // a new package starts with the next byte
+  flags_1() = 0;  // no command in progress after a reset either
   if (status == kOk) {
     r.set_bl(reply[0]);
     r.set_bh(reply[1]);
@@ -121,6 +121,7 @@ uint8_t Bios::device(uint8_t byte, std::span<uint8_t> reply) {
   uint8_t saved = kbc.command_byte();
   kbc.set_command_byte(saved & ~0x02);
   uint8_t status = device_exchange(byte, reply);
+  flags_1() &= uint8_t(~7);  // the next byte starts a package
   kbc.set_command_byte(saved);
   return status;
 }
