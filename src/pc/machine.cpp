@@ -127,10 +127,21 @@ void Machine::block(Micros deadline, WaitKind kind) {
   sync();
 }
 
+void Machine::idle_wait() {
+  // A device about to act (a mouse with a packet due) makes this a pause, not an idle wait:
+  // what the host sent last still reaches the program.
+  Micros due = next_deadline(), slice_end = host_.now() + kIdleSlice;
+  if (due <= slice_end) {
+    block(due, WaitKind::timed);
+  } else {
+    block(slice_end, WaitKind::idle);
+  }
+}
+
 void Machine::poll_point(uint32_t kind) {
   sync();
   if (polls_since_change_.insert(kind).second) return;
-  block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  idle_wait();
   polls_since_change_.insert(kind);
 }
 
@@ -146,8 +157,7 @@ void Machine::cpu_loops(uint64_t passes) {
 
 std::optional<KeyEvent> Machine::take_key(bool wait) {
   sync();
-  while (wait && keyboard_.empty())
-    block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  while (wait && keyboard_.empty()) idle_wait();
   return keyboard_.pop();
 }
 

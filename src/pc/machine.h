@@ -81,6 +81,7 @@ class Machine {
   void sync();
   void deliver(const HostEvent& event);
   void block(Micros deadline, WaitKind kind);
+  void idle_wait();
   // A call that reads input: the second poll of the same kind with nothing new in between
   // means the program is waiting, so the machine sleeps until something arrives.
   void poll_point(uint32_t kind);

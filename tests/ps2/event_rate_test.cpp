@@ -2,6 +2,8 @@
 // -> the user event routine, counted per second as mtest's report-rate test counts it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "rig.h"
 
 namespace ps2_test {
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, Ps2Rate,
                          ::testing::Values(std::pair<uint8_t, double>{0, 10},
                                            std::pair<uint8_t, double>{2, 40},
                                            std::pair<uint8_t, double>{5, 100},
-                                           std::pair<uint8_t, double>{6, 200}));
+                                           std::pair<uint8_t, double>{6, 200}),
+                         [](const auto& info) { return std::to_string(int(info.param.second)); });
 
 TEST(Ps2Chain, DisabledDeviceStopsEventsAndPointer) {
   Rig rig;
@@ -91,6 +94,30 @@ TEST(Ps2Chain, OneAlarmSecondHoldsSampleRateEvents) {
   EXPECT_NEAR(counter.events, 80, 4);
 }
 
+// A program polling the driver until the script is used up still gets the last release: the
+// mouse's packet for it is due after the host's last step.
+TEST(Ps2Chain, LastStepOfAScriptReachesTheDriver) {
+  Rig rig;
+  rig.host.move_to_cell(20, 10).wait_ms(30).press(1).wait_ms(60).release(1);
+  uint16_t buttons = 0xFF;
+  try {
+    for (;;) {
+      pc::Regs r;
+      r.ax = 3;
+      rig.machine.interrupt(0x33, r);
+      buttons = r.bx;
+    }
+  } catch (const pc::ScriptEnded&) {
+  }
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(rig.machine.mouse_driver()->x(), 160);
+  EXPECT_EQ(rig.machine.mouse_driver()->y(), 80);
+  pc::Regs r;
+  r.ax = 6;  // left releases
+  rig.machine.interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 1);
+}
+
 class SerialRate : public ::testing::TestWithParam<std::pair<pc::MouseKind, double>> {};
 
 TEST_P(SerialRate, EventsComeAtTheLineSpeed) {
@@ -103,7 +130,11 @@ TEST_P(SerialRate, EventsComeAtTheLineSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Mice, SerialRate,
                          ::testing::Values(std::pair{pc::MouseKind::microsoft, 1200.0 / 27},
-                                           std::pair{pc::MouseKind::pcmouse, 1200.0 / 50}));
+                                           std::pair{pc::MouseKind::pcmouse, 1200.0 / 50}),
+                         [](const auto& info) {
+                           return info.param.first == pc::MouseKind::microsoft ? "Microsoft"
+                                                                               : "PcMouse";
+                         });
 
 TEST(SerialChain, PointerFollowsAndButtonsArrive) {
   for (auto kind : {pc::MouseKind::microsoft, pc::MouseKind::pcmouse}) {
