@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, Ps2Rate,
                                            std::pair<uint8_t, double>{2, 40},
                                            std::pair<uint8_t, double>{5, 100},
                                            std::pair<uint8_t, double>{6, 200}),
-                         [](const auto& info) { return std::to_string(int(info.param.second)); });
+                         [](const auto& p) { return std::to_string(int(p.param.second)); });
 
 TEST(Ps2Chain, DisabledDeviceStopsEventsAndPointer) {
   Rig rig;
@@ -131,9 +131,9 @@ TEST_P(SerialRate, EventsComeAtTheLineSpeed) {
 INSTANTIATE_TEST_SUITE_P(Mice, SerialRate,
                          ::testing::Values(std::pair{pc::MouseKind::microsoft, 1200.0 / 27},
                                            std::pair{pc::MouseKind::pcmouse, 1200.0 / 50}),
-                         [](const auto& info) {
-                           return info.param.first == pc::MouseKind::microsoft ? "Microsoft"
-                                                                               : "PcMouse";
+                         [](const auto& p) {
+                           return p.param.first == pc::MouseKind::microsoft ? "Microsoft"
+                                                                            : "PcMouse";
                          });
 
 TEST(SerialChain, PointerFollowsAndButtonsArrive) {
