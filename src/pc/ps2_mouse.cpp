@@ -196,6 +196,7 @@ std::vector<uint8_t> Ps2Mouse::packet(bool scale) {
   if (id_ >= 3) p.push_back(0);  // the wheel mice's fourth byte: no wheel motion
   count_x_ = count_y_ = 0;
   reported_buttons_ = buttons_;
+  position_news_ = false;
   return p;
 }
 
@@ -212,6 +213,8 @@ void Ps2Mouse::taken() {
 void Ps2Mouse::host_pointer(const PointerEvent& event, Micros now) {
   take_motion(now);
   if (host_seen_) motion_.moved(event.x - host_x_, event.y - host_y_, now);
+  // The first position has no motion to report, but the driver must still learn it.
+  position_news_ = position_news_ || !host_seen_;
   host_x_ = event.x;
   host_y_ = event.y;
   host_seen_ = true;
@@ -224,7 +227,8 @@ bool Ps2Mouse::streaming() const {
 }
 
 bool Ps2Mouse::has_news() const {
-  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != reported_buttons_;
+  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != reported_buttons_ ||
+         position_news_;
 }
 
 Micros Ps2Mouse::next_deadline() const {
@@ -236,7 +240,8 @@ void Ps2Mouse::run_until(Micros now) {
     Micros t = next_tick_;
     next_tick_ = tick_after(t);
     take_motion(t);
-    if (count_x_ == 0 && count_y_ == 0 && buttons_ == reported_buttons_) continue;
+    if (count_x_ == 0 && count_y_ == 0 && buttons_ == reported_buttons_ && !position_news_)
+      continue;
     last_sent_ = packet(scaling_2to1_);
     for (uint8_t b : last_sent_) out_.push_back({b, false});
     kbc_.device_ready();

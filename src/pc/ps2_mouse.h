@@ -66,6 +66,7 @@ class Ps2Mouse : public AuxDevice, public PointingHardware {
   uint8_t buttons_ = 0, reported_buttons_ = 0;
   int host_x_ = 0, host_y_ = 0;
   bool host_seen_ = false;
+  bool position_news_ = false;  // a host position the driver has not had yet
   Micros next_tick_ = 0;
 
   std::deque<AuxByte> out_;

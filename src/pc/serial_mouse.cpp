@@ -25,6 +25,8 @@ void SerialMouse::host_pointer(const PointerEvent& event, Micros now) {
   count_x_ += px;
   count_y_ += 2 * py;
   if (host_seen_) motion_.moved(event.x - host_.x, event.y - host_.y, now);
+  // The first position has no motion to report, but the driver must still learn it.
+  position_news_ = position_news_ || !host_seen_;
   host_ = event;
   host_seen_ = true;
   buttons_ = event.buttons;
@@ -32,7 +34,8 @@ void SerialMouse::host_pointer(const PointerEvent& event, Micros now) {
 }
 
 bool SerialMouse::has_news() const {
-  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != sent_buttons_;
+  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != sent_buttons_ ||
+         position_news_;
 }
 
 Micros SerialMouse::next_deadline() const {
@@ -50,7 +53,7 @@ void SerialMouse::run_until(Micros now) {
     auto [px, py] = motion_.take(t);
     count_x_ += px;
     count_y_ += 2 * py;
-    if (count_x_ == 0 && count_y_ == 0 && buttons_ == sent_buttons_) {
+    if (count_x_ == 0 && count_y_ == 0 && buttons_ == sent_buttons_ && !position_news_) {
       next_look_ = t + kScan;
       continue;
     }
@@ -66,6 +69,7 @@ Micros SerialMouse::packet_time() const {
 
 std::vector<uint8_t> SerialMouse::encode() {
   sent_buttons_ = buttons_;
+  position_news_ = false;
   bool left = buttons_ & 1, right = buttons_ & 2, middle = buttons_ & 4;
   if (protocol_ == SerialProtocol::microsoft) {
     int dx = share(count_x_), dy = share(count_y_);

@@ -36,6 +36,7 @@ class SerialMouse : public PointingHardware {
   uint8_t buttons_ = 0, sent_buttons_ = 0;
   PointerEvent host_{};
   bool host_seen_ = false;
+  bool position_news_ = false;    // a host position the driver has not had yet
   std::vector<uint8_t> on_line_;  // the packet being sent
   Micros line_free_ = 0;          // when the packet on the line has arrived
   Micros next_look_ = 0;          // when the mouse looks at its sensors again
