@@ -8,6 +8,7 @@
 
 #include "kit/screen.h"
 #include "kit/services.h"
+#include "mtest/ps2/machine_hardware.h"
 #include "mtest/shell.h"
 #include "pc/host/scripted_host.h"
 #include "pc/host/terminal_screen.h"
@@ -25,7 +26,8 @@ pc::Frame main_screen() {
   pc::Machine machine(settings, host);
   kit::Screen screen(machine, kit::Variant::tester());
   kit::Services services(machine);
-  mtest::TestProgram program(screen, services);
+  mtest::MachineHardware hardware(machine);
+  mtest::TestProgram program(screen, services, hardware);
   try {
     program.run();
   } catch (const pc::ScriptEnded&) {

@@ -9,6 +9,7 @@
 
 #include "kit/screen.h"
 #include "kit/services.h"
+#include "mtest/ps2/machine_hardware.h"
 #include "mtest/shell.h"
 #include "pc/host/terminal_host.h"
 #include "pc/machine.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     pc::Machine machine(settings.settings, host);
     kit::Screen screen(machine, kit::Variant::tester());
     kit::Services services(machine);
-    return mtest::TestProgram(screen, services).run();
+    mtest::MachineHardware hardware(machine);
+    return mtest::TestProgram(screen, services, hardware).run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mtest: %s\n", e.what());
     return 2;

@@ -23,8 +23,8 @@ constexpr uint16_t kScreenMask = 0x77FF, kCursorMask = 0x7700;
 
 }  // namespace
 
-TestProgram::TestProgram(kit::Screen& screen_, kit::Services& services_)
-    : screen(screen_), services(services_) {}
+TestProgram::TestProgram(kit::Screen& screen_, kit::Services& services_, Hardware& hardware_)
+    : screen(screen_), services(services_), hardware(hardware_) {}
 
 void TestProgram::driver_call(uint16_t function) {
   m1 = function;

@@ -16,6 +16,9 @@ constexpr uint16_t kKbcStatusPort = 0x64;
 constexpr uint16_t kSlaveMaskPort = 0xA1;
 // Port accesses are spent as machine time in batches of this many microseconds.
 constexpr uint64_t kBusBatch = 1000;
+// A driver call takes the time of one on a PC (the INT, the driver's work, the IRET), so that
+// a run of calls spans time the DOS clock can measure.
+constexpr Micros kDriverCall = 50;
 
 constexpr uint32_t physical(uint16_t seg, uint16_t off) {
   return (uint32_t(seg) << 4) + off;
@@ -155,6 +158,15 @@ void Machine::cpu_loops(uint64_t passes) {
   while (host_.now() < end) block(std::min(end, next_deadline()), WaitKind::timed);
 }
 
+void Machine::spend(Micros length) {
+  Micros end = host_.now() + length;
+  sync();
+  while (host_.now() < end) {
+    host_.wait(std::min(end, next_deadline()), WaitKind::timed);
+    sync();
+  }
+}
+
 std::optional<KeyEvent> Machine::take_key(bool wait) {
   sync();
   while (wait && keyboard_.empty()) idle_wait();
@@ -220,7 +232,10 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
       break;
     case 0x33:
       if (!driver_) break;  // no driver: the vector leads to a bare return
-      if (r.ax == 3 || r.ax == 5 || r.ax == 6 || r.ax == 11) {
+      spend(kDriverCall);
+      // Reading the motion counters is sampling, not waiting: a loop of those alone does not
+      // sleep until the mouse moves.
+      if (r.ax == 3 || r.ax == 5 || r.ax == 6) {
         poll_point(poll_kind(0x33, r.ax, r.bx));
       } else {
         sync();

@@ -48,6 +48,9 @@ class Machine {
 
   // The time `passes` turns of a LOOP instruction take (one microsecond each).
   void cpu_loops(uint64_t passes);
+  // Time the processor spends inside a call: it passes, and what falls due in it happens,
+  // without the screen being shown anew halfway through the program's drawing.
+  void spend(Micros length);
   // One pass of a loop that waits for something interrupt-time code changes.
   void idle();
 

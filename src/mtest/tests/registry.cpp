@@ -1,8 +1,10 @@
+#include "mtest/ps2/screens.h"
 #include "mtest/shell.h"
 
 namespace mtest {
 
-TestRoutine test_routine(int /*test*/) {
+TestRoutine test_routine(int test) {
+  if (TestRoutine routine = ps2_routine(test)) return routine;
   return nullptr;
 }
 
