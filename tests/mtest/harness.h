@@ -14,6 +14,8 @@ struct MtestRun {
   pc::Settings settings = default_settings();
   int status = -1;
   bool script_ended = false;
+  // Runs on the new machine before the program starts (a device made to misbehave ...).
+  std::function<void(pc::Machine&)> prepare;
 
   static pc::Settings default_settings() {
     pc::Settings s;
@@ -24,6 +26,7 @@ struct MtestRun {
   // Runs the whole program, or `body` on a started machine when one is given.
   void run(const std::function<void(mtest::TestProgram&)>& body = nullptr) {
     pc::Machine machine(settings, host);
+    if (prepare) prepare(machine);
     kit::Screen screen(machine, kit::Variant::tester());
     kit::Services services(machine);
     mtest::MachineHardware hardware(machine);

@@ -113,20 +113,18 @@ int attribute_menu(TestProgram& p, uint8_t attribute, uint8_t highlight, bool mo
     if (!mouse_allowed) continue;
     p.poll_mouse();
     int col = p.pointer_x / 8, row = p.pointer_y / 8;
-    int group;
-    if (col < 25) {
-      group = 1;
-      p.screen.fill_attr(4, row, 22, highlight);
-    } else {
-      group = 2;
-      if (row == 6) row = 5;  // the ninth item stands alone on row 6
-      p.screen.fill_attr(26, row, 29, highlight);
-    }
+    int group = col < 25 ? 1 : 2;
+    if (group == 2 && row == 6) row = 5;  // the ninth item stands alone on row 6
+    // The old bar goes before the new one is drawn, so that a pass never ends without a bar.
     if (group != p.menu_last_group || row != p.menu_last_row) {
       p.screen.restore_rect(kMenuLeft, kMenuTop, kMenuWidth, kMenuHeight, saved.data());
       p.menu_last_group = uint8_t(group);
       p.menu_last_row = uint8_t(row);
     }
+    if (group == 1)
+      p.screen.fill_attr(4, row, 22, highlight);
+    else
+      p.screen.fill_attr(26, row, 29, highlight);
     result = 2 * row + group - 4;
   }
   wait_left_up(p);
@@ -173,12 +171,12 @@ int choice_list(TestProgram& p, uint8_t attribute, uint8_t highlight, bool mouse
       int r = abs_remainder(n, k);
       if (r == 1 || (r == 2 && group != 2)) --pointer_row;
     }
-    p.screen.fill_attr((group - 1) * w + 3, pointer_row, w, highlight);
     if (group != last_group || pointer_row != last_row) {
       p.screen.restore_rect(kListLeft, kListTop, kListWidth, rows, saved.data());
       last_group = group;
       last_row = pointer_row;
     }
+    p.screen.fill_attr((group - 1) * w + 3, pointer_row, w, highlight);
     result = (pointer_row - 8) * k + group;
   }
   wait_left_up(p);
