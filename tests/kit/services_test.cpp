@@ -117,4 +117,42 @@ TEST_F(ServicesFixture, EventCounterCountsTheMaskedEvents) {
   services->remove_event_handler();
 }
 
+// The clock, the interrupt vectors, the alarm and the BIOS pointing device, as the report-rate
+// test and the PS/2 screens use them.
+TEST_F(ServicesFixture, TimeVectorsAlarmAndPointingDevice) {
+  settings.model_byte = 0xFD;
+  start();
+  EXPECT_EQ(services->model_byte(), 0xFD);
+  EXPECT_EQ(services->set_time({23, 59, 59, 50}), 0);
+  EXPECT_EQ(services->get_time(), (kit::DosTime{23, 59, 59, 50}));
+  EXPECT_EQ(services->set_time({24, 0, 0, 0}), 0xFF) << "DOS refuses hour 24";
+  EXPECT_EQ(services->get_time(), (kit::DosTime{23, 59, 59, 50}));
+
+  int rang = 0;
+  pc::FarPtr alarm = services->routine_address([&] { ++rang; });
+  EXPECT_TRUE(services->get_vector(0x4A).null());
+  services->set_vector(0x4A, alarm);
+  EXPECT_EQ(services->get_vector(0x4A), alarm);
+  services->set_time({});
+  EXPECT_TRUE(services->set_alarm(0x00, 0x00, 0x01));
+  EXPECT_FALSE(services->set_alarm(0x00, 0x00, 0x02)) << "one alarm at a time";
+  machine->cpu_loops(990'000);
+  EXPECT_EQ(rang, 0);
+  machine->cpu_loops(20'000);
+  EXPECT_EQ(rang, 1);
+  services->reset_alarm();
+  EXPECT_TRUE(services->set_alarm(0x00, 0x00, 0x03));
+  services->reset_alarm();
+  machine->cpu_loops(3'000'000);
+  EXPECT_EQ(rang, 1) << "a reset alarm does not ring";
+
+  kit::PointingResult status = services->pointing_device(6, 0);
+  EXPECT_EQ(status.status, 0);
+  EXPECT_EQ(status.bl & 0x20, 0x20) << "the driver enabled the device";
+  EXPECT_EQ(status.cl, 2);
+  EXPECT_EQ(status.dl, 100);
+  EXPECT_EQ(services->pointing_device(2, 7).status, 2) << "no such rate";
+  EXPECT_EQ(services->pointing_device(4, 0).bh, 0);
+}
+
 }  // namespace
