@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "cpu_while_waiting.h"
 #include "kit/screen.h"
 #include "kit/services.h"
 #include "menuedit/ui/editor.h"
@@ -34,24 +34,8 @@ std::string sgr(int code, int col, int row, char final = 'M') {
          std::to_string(row + 1) + final;
 }
 
-// Nanoseconds the process has run on a processor.
-double cpu_ns(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
-  return ns;
-}
-
 void CpuWhileWaitingAtMainScreen(benchmark::State& state) {
-  auto s = menuedit_at_main_screen();
-  for (auto _ : state) {
-    double before = cpu_ns(s->pid());
-    auto start = std::chrono::steady_clock::now();
-    s->wait_for([] { return false; }, 5000);
-    std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(wall.count());
-    state.counters["cpu_percent"] = 100 * (cpu_ns(s->pid()) - before) / (wall.count() * 1e9);
-  }
+  measure_cpu_while_waiting(state, *menuedit_at_main_screen());
 }
 BENCHMARK(CpuWhileWaitingAtMainScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
