@@ -73,13 +73,8 @@ MainScreenTexts make_texts() {
       "│                     │", "│                     │", "│                     │",
       "└─────────────────────┘",
   });
-  t.two_button_mouse = cp437_rows({
-      "╔════════╬════════╗",
-      "║        ║        ║",
-      "║        ║        ║",
-      "║        ║        ║",
-      "║        ║        ║",
-      "╠════════╩════════╣",
+  // The two drawings differ only in their button rows; the body is the same.
+  const auto body = cp437_rows({
       "║                 ║",
       "║                 ║",
       "║                 ║",
@@ -87,6 +82,14 @@ MainScreenTexts make_texts() {
       "║                 ║",
       "║                 ║",
       "╚═════════════════╝",
+  });
+  t.two_button_mouse = cp437_rows({
+      "╔════════╬════════╗",
+      "║        ║        ║",
+      "║        ║        ║",
+      "║        ║        ║",
+      "║        ║        ║",
+      "╠════════╩════════╣",
   });
   t.three_button_mouse = cp437_rows({
       "╔═════╦══╩══╦═════╗",
@@ -95,14 +98,9 @@ MainScreenTexts make_texts() {
       "║     ║     ║     ║",
       "║     ║     ║     ║",
       "╠═════╩═════╩═════╣",
-      "║                 ║",
-      "║                 ║",
-      "║                 ║",
-      "║                 ║",
-      "║                 ║",
-      "║                 ║",
-      "╚═════════════════╝",
   });
+  for (auto* mouse : {&t.two_button_mouse, &t.three_button_mouse})
+    mouse->insert(mouse->end(), body.begin(), body.end());
   return t;
 }
 

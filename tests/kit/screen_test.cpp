@@ -4,30 +4,16 @@
 
 #include <array>
 
-#include "kit/services.h"
-#include "pc/host/scripted_host.h"
-#include "pc/machine.h"
+#include "fixture.h"
 
 namespace {
 
-struct KitFixture : ::testing::Test {
-  pc::ScriptedHost host;
-  pc::Settings settings;
-  std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<kit::Screen> screen;
-  std::unique_ptr<kit::Services> services;
-
-  void start(bool mono = false, kit::Variant variant = kit::Variant::tester()) {
-    settings.mono = mono;
-    machine = std::make_unique<pc::Machine>(settings, host);
-    screen = std::make_unique<kit::Screen>(*machine, variant);
-    services = std::make_unique<kit::Services>(*machine);
-  }
+struct ScreenFixture : KitFixture {
   uint8_t ch(int col, int row) { return machine->frame().char_at(col, row); }
   uint8_t at(int col, int row) { return machine->frame().attr_at(col, row); }
 };
 
-TEST_F(KitFixture, InitScreenPicksTheAdapterPerProgram) {
+TEST_F(ScreenFixture, InitScreenPicksTheAdapterPerProgram) {
   struct Case {
     bool mono;
     kit::Variant variant;
@@ -48,7 +34,7 @@ TEST_F(KitFixture, InitScreenPicksTheAdapterPerProgram) {
   }
 }
 
-TEST_F(KitFixture, PutTextRunsAndWraps) {
+TEST_F(ScreenFixture, PutTextRunsAndWraps) {
   start();
   screen->init_screen();
   screen->put_text(0, 0, "ab", 3, 0x1F);
@@ -66,7 +52,7 @@ TEST_F(KitFixture, PutTextRunsAndWraps) {
   EXPECT_EQ(at(4, 3), 0x1E);
 }
 
-TEST_F(KitFixture, AttributeChangesPairTheirPointerHides) {
+TEST_F(ScreenFixture, AttributeChangesPairTheirPointerHides) {
   start();
   screen->init_screen();
   pc::Regs show;
@@ -88,7 +74,7 @@ TEST_F(KitFixture, AttributeChangesPairTheirPointerHides) {
   EXPECT_EQ(machine->mouse_driver()->hide_counter(), 0);
 }
 
-TEST_F(KitFixture, SaveAndRestoreRectangles) {
+TEST_F(ScreenFixture, SaveAndRestoreRectangles) {
   start();
   screen->init_screen();
   screen->put_text(3, 4, "hello", 1, 0x1A);
@@ -108,7 +94,7 @@ TEST_F(KitFixture, SaveAndRestoreRectangles) {
       EXPECT_EQ(after[size_t(row * 160 + col * 2)], before[size_t(row * 160 + col * 2)]);
 }
 
-TEST_F(KitFixture, CursorShapesPerProgram) {
+TEST_F(ScreenFixture, CursorShapesPerProgram) {
   start(false, kit::Variant::tester());
   screen->init_screen();
   screen->show_text_cursor();
@@ -126,7 +112,7 @@ TEST_F(KitFixture, CursorShapesPerProgram) {
   EXPECT_FALSE(machine->frame().cursor.visible);
 }
 
-TEST_F(KitFixture, BusyDelayTakesAQuarterSecondPerUnit) {
+TEST_F(ScreenFixture, BusyDelayTakesAQuarterSecondPerUnit) {
   start();
   host.wait_ms(5000).checkpoint("end");
   screen->busy_delay(2);

@@ -4,21 +4,11 @@
 
 #include <cstring>
 
-#include "pc/host/scripted_host.h"
-#include "pc/machine.h"
+#include "fixture.h"
 
 namespace {
 
-struct ServicesFixture : ::testing::Test {
-  pc::ScriptedHost host;
-  pc::Settings settings;
-  std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<kit::Services> services;
-  void start() {
-    machine = std::make_unique<pc::Machine>(settings, host);
-    services = std::make_unique<kit::Services>(*machine);
-  }
-};
+using ServicesFixture = KitFixture;
 
 TEST_F(ServicesFixture, MouseCallPassesRegistersBothWays) {
   start();

@@ -1,0 +1,105 @@
+// menutool: the command line of the menu files.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menuedit/document/compiled_reader.h"
+#include "menuedit/document/menu_files.h"
+#include "tools/listing.h"
+
+namespace {
+
+using namespace document;
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* USAGE =
+    "usage: menutool compile IN.KDS OUT.KDB   compile a menu text file as a save does\n"
+    "       menutool rewrite IN.KDS OUT.KDS   read a menu text file and write it back\n"
+    "       menutool check IN.KDS             exit 0 when the editor would load the file\n"
+    "       menutool dump FILE                list a .KDB or .KDS file\n"
+    "       menutool --help | --version\n";
+
+// Messages as the editor shows them; a run of the same one is said once.
+int fail(const std::vector<std::string>& messages) {
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i == 0 || messages[i] != messages[i - 1]) std::cerr << messages[i] << '\n';
+  }
+  return EXIT_FAILED;
+}
+
+int fail_save(const Outcome& outcome) {
+  std::vector<std::string> messages = outcome.messages;
+  messages.emplace_back(MSG_ABORT_SAVE);
+  return fail(messages);
+}
+
+int save(const char* in, const char* out,
+         Outcome (*write)(MenuDocument&, const std::filesystem::path&)) {
+  MenuDocument doc;
+  const Outcome loaded = load_menu_text(doc, in);
+  if (!loaded.ok) return fail(loaded.messages);
+  const Outcome saved = write(doc, out);
+  return saved.ok ? EXIT_SUCCESS : fail_save(saved);
+}
+
+int check(const char* in) {
+  MenuDocument doc;
+  const Outcome loaded = load_menu_text(doc, in);
+  return loaded.ok ? EXIT_SUCCESS : fail(loaded.messages);
+}
+
+bool is_compiled_name(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".KDB";
+}
+
+int dump_compiled(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail({"menutool: cannot open " + path.string()});
+  const std::string image(std::istreambuf_iterator<char>(file), {});
+  const CompiledReadResult read = read_compiled_menu(image);
+  if (!read.file) return fail({"menutool: " + path.string() + ": " + read.error});
+  std::cout << menutool::list_compiled(*read.file, image.size());
+  return EXIT_SUCCESS;
+}
+
+int dump(const char* name) {
+  if (is_compiled_name(name)) return dump_compiled(name);
+  MenuDocument doc;
+  const Outcome loaded = load_menu_text(doc, name);
+  if (!loaded.ok) return fail(loaded.messages);
+  std::cout << menutool::list_document(doc);
+  return EXIT_SUCCESS;
+}
+
+int usage_error() {
+  std::cerr << USAGE;
+  return EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::cout << USAGE;
+    return EXIT_SUCCESS;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "menutool 1.30\n";
+    return EXIT_SUCCESS;
+  }
+  if (args.size() == 3 && args[0] == "compile") return save(argv[2], argv[3], save_compiled_menu);
+  if (args.size() == 3 && args[0] == "rewrite") return save(argv[2], argv[3], save_menu_text);
+  if (args.size() == 2 && args[0] == "check") return check(argv[2]);
+  if (args.size() == 2 && args[0] == "dump") return dump(argv[2]);
+  return usage_error();
+}

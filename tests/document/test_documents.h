@@ -1,0 +1,25 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "menuedit/document/model.h"
+
+namespace document::testing {
+
+Macro& add_macro(MenuDocument& doc, const std::string& title, std::vector<KeyCode> codes = {});
+PopupMenu& add_menu(MenuDocument& doc, const std::string& title);
+MenuOption& add_option(PopupMenu& menu, const std::string& title, std::vector<KeyCode> codes = {});
+
+// The worked example: the initial document with a menu "Edit" (at 30, 12, attribute 7)
+// whose one option "Copy" types Ctrl+C, and Lt_Btn bound to that menu.
+void build_edit_copy(MenuDocument& doc);
+
+// A readable account of everything a document holds, references by list position.
+std::string outline(const MenuDocument& doc);
+
+// Bytes from numbers, for binary expectations.
+std::string bytes(std::initializer_list<int> values);
+
+}  // namespace document::testing
