@@ -8,7 +8,6 @@
 namespace {
 
 using testing_support::row_text;
-constexpr uint8_t kLeft = 1, kRight = 2, kMiddle = 4;
 
 // The attribute of every cell of a button field, or -1 when they differ.
 int field_attr(const pc::Frame& f, int first_col, int width) {

@@ -162,8 +162,8 @@ void test_text_cursor(TestProgram& p) {
     if (p.m2 == 2) break;  // the right button alone: no change
     if (p.m2 != 1) continue;
     const int col = int16_t(p.m3) / 8, row = int16_t(p.m4) / 8;
-    // Only a press on a glyph of the table chooses; a pointer left of the screen is on none.
-    if (col < 0 || (col + 3) % 5 != 0) continue;
+    // Only a press on a glyph of the table chooses.
+    if ((col + 3) % 5 != 0) continue;
     if (row < kTableTop || row >= kTableTop + kTableRows) continue;
     const int code = 16 * (row - kTableTop) + col / 5;
     const uint16_t attribute = p.is_colour ? 0x1F00 : 0x0F00;
