@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/host/terminal_gpm.h"
+#include "pc/host/terminal_input.h"
+#include "pc/host/terminal_screen.h"
+
+namespace pc {
+
+// The machine's screen in the real terminal on standard input, fed by that terminal's
+// keyboard and mouse. One at a time: it owns the terminal and the signals that end or
+// stop the process, and gives the terminal back however the process leaves.
+class TerminalHost : public Host {
+ public:
+  // `program` names the program in the message for a terminal that is too small. Throws
+  // std::runtime_error when standard input is not a terminal.
+  TerminalHost(std::string program, const std::function<const char*(const char*)>& getenv);
+  // Gives the terminal back, then prints what the program wrote to standard output.
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  Micros now() override;
+  void take_events(std::vector<HostEvent>& out) override;
+  void present(const Frame& frame) override;
+  void wait(Micros deadline, WaitKind kind) override;
+  void bell() override;
+  Micros local_time_of_day() override;
+  void standard_output(uint8_t ch) override { standard_output_ += char(ch); }
+
+ private:
+  void handle_signals();
+  void read_size();
+  void draw();
+  void send(const std::string& bytes);
+
+  std::string program_;
+  bool utf8_;
+  term::InputDecoder decoder_;
+  term::ScreenWriter screen_;
+  term::GpmMouse gpm_;
+  Frame frame_{};
+  bool have_frame_ = false;
+  int cols_ = 0, rows_ = 0;
+  bool too_small_shown_ = false;
+  std::string out_;
+  std::string standard_output_;
+  std::vector<term::TermEvent> decoded_;
+};
+
+}  // namespace pc

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "pc/host.h"
+
+namespace pc::term {
+
+// A key as a terminal reports it, before it becomes a PC key.
+enum class Key : uint8_t {
+  character,  // `ch` holds the Unicode character (a letter for Ctrl+letter)
+  enter,
+  tab,
+  backspace,
+  escape,
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  page_up,
+  page_down,
+  insert,
+  del,
+  f1,
+  f2,
+  f3,
+  f4,
+  f5,
+  f6,
+  f7,
+  f8,
+  f9,
+  f10,
+  f11,
+  f12,
+};
+
+// Modifier bits as xterm numbers them (its parameter is 1 + these).
+inline constexpr uint8_t kShift = 1, kAlt = 2, kCtrl = 4;
+
+struct TermKey {
+  Key key = Key::character;
+  char32_t ch = 0;
+  uint8_t mods = 0;
+  bool operator==(const TermKey&) const = default;
+};
+
+// The pointer at a cell (0-based) and the buttons held after the report, PC bits: 0 left,
+// 1 right, 2 middle.
+struct TermMouse {
+  int col = 0, row = 0;
+  uint8_t buttons = 0;
+  bool operator==(const TermMouse&) const = default;
+};
+
+using TermEvent = std::variant<TermKey, TermMouse>;
+
+constexpr Key function_key(int n) {
+  return Key(int(Key::f1) + n - 1);
+}
+
+// The (character, scan code) pair a PC keyboard gives for the key, or nothing when the PC
+// has no such key. Alt wins over Ctrl, and Ctrl over Shift, as in the BIOS.
+std::optional<KeyEvent> pc_key(const TermKey& key);
+
+}  // namespace pc::term

@@ -1,0 +1,52 @@
+#include "pc/host/terminal_terminfo.h"
+
+// term.h defines many short macros; only this file sees them.
+#include <curses.h>
+#include <term.h>
+#undef tab  // the capability's macro hides our key
+
+namespace pc::term {
+
+std::vector<KeyString> terminfo_keys(const char* term) {
+  struct Capability {
+    const char* name;
+    TermKey key;
+  };
+  static const Capability kCapabilities[] = {
+      {"kcuu1", {Key::up}},
+      {"kcud1", {Key::down}},
+      {"kcub1", {Key::left}},
+      {"kcuf1", {Key::right}},
+      {"khome", {Key::home}},
+      {"kend", {Key::end}},
+      {"kpp", {Key::page_up}},
+      {"knp", {Key::page_down}},
+      {"kich1", {Key::insert}},
+      {"kdch1", {Key::del}},
+      {"kbs", {Key::backspace}},
+      {"kent", {Key::enter}},
+      {"kcbt", {Key::tab, 0, kShift}},
+      {"kLFT", {Key::left, 0, kShift}},
+      {"kRIT", {Key::right, 0, kShift}},
+      {"kHOM", {Key::home, 0, kShift}},
+      {"kEND", {Key::end, 0, kShift}},
+      {"kIC", {Key::insert, 0, kShift}},
+      {"kDC", {Key::del, 0, kShift}},
+      {"kPRV", {Key::page_up, 0, kShift}},
+      {"kNXT", {Key::page_down, 0, kShift}},
+  };
+  std::vector<KeyString> out;
+  int error = 0;
+  if (!term || setupterm(term, -1, &error) != OK) return out;
+  auto add = [&](const char* name, const TermKey& key) {
+    const char* bytes = tigetstr(name);
+    if (bytes && bytes != reinterpret_cast<const char*>(-1)) out.push_back({bytes, key});
+  };
+  for (const auto& c : kCapabilities) add(c.name, c.key);
+  // kf13 and above mean different keys on different terminals: the built-in reading knows them.
+  for (int n = 1; n <= 12; ++n) add(("kf" + std::to_string(n)).c_str(), TermKey{function_key(n)});
+  del_curterm(cur_term);
+  return out;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "pc/host/terminal_keys.h"
+
+namespace pc::term {
+
+struct KeyString {
+  std::string bytes;
+  TermKey key;
+};
+
+// The key strings the terminal's description (terminfo) gives for the keys a PC has;
+// nothing when the terminal has no description.
+std::vector<KeyString> terminfo_keys(const char* term);
+
+}  // namespace pc::term

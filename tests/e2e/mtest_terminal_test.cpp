@@ -1,0 +1,174 @@
+// mtest itself in a pseudo-terminal, read by a real terminal emulator, driven by the
+// escape sequences a terminal sends for its mouse and keys.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "pty_session.h"
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+const Rgb kBlack{0, 0, 0}, kBlue{0, 0, 170}, kRed{170, 0, 0}, kBrown{170, 85, 0},
+    kGrey{170, 170, 170}, kLightGreen{85, 255, 85};
+
+std::unique_ptr<PtySession> start(const std::vector<std::string>& extra = {}, int cols = 80,
+                                  int rows = 25) {
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",
+                                  "COLORTERM=truecolor", "PATH=/usr/bin:/bin", "HOME=/tmp"};
+  env.insert(env.end(), extra.begin(), extra.end());
+  return std::make_unique<PtySession>(std::vector<std::string>{MTEST_PATH}, env, cols, rows);
+}
+
+bool shows(PtySession& s, int col, int row, const std::string& text) {
+  return s.view().text(col, row, int(text.size())) == text;
+}
+
+bool at_main_screen(PtySession& s) {
+  return s.wait_for([&] { return shows(s, 2, 23, "Press any key to EXIT."); });
+}
+
+// SGR mouse reports: the cell is 0-based here, 1-based on the wire.
+std::string sgr(int code, int col, int row, char final = 'M') {
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
+         std::to_string(row + 1) + final;
+}
+
+void expect_terminal_given_back(PtySession& s) {
+  EXPECT_FALSE(s.view().alternate_screen);
+  EXPECT_EQ(s.view().mouse_mode, 0);
+  EXPECT_TRUE(s.view().cursor_visible);
+  EXPECT_TRUE(s.terminal_is_cooked());
+  EXPECT_NE(s.output().find("\x1b[?1006l"), std::string::npos);  // SGR reports off too
+}
+
+TEST(MtestTerminal, MainScreenLampsPositionAndTheExitCell) {
+  auto s = start();
+  ASSERT_TRUE(at_main_screen(*s));
+  auto& view = s->view();
+  EXPECT_TRUE(view.alternate_screen);
+  EXPECT_EQ(view.mouse_mode, 3);  // every motion
+  EXPECT_FALSE(view.cursor_visible);
+  EXPECT_EQ(view.text(0, 0, 4), "┌───");
+  EXPECT_EQ(view.text(0, 1, 8), "│ Reset ");
+  EXPECT_EQ(view.text(38, 16, 8), "│ EXIT  ");
+  EXPECT_EQ(view.cell(1, 1).fg, kGrey);
+  EXPECT_EQ(view.cell(1, 1).bg, kBlue);
+  EXPECT_EQ(view.cell(59, 12).ch, U'║');  // the mouse picture
+  EXPECT_EQ(view.cell(59, 12).fg, kLightGreen);
+  EXPECT_TRUE(shows(*s, 43, 19, "320  Y   96"));
+
+  s->send(sgr(35, 20, 10));  // motion, no button
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 43, 19, "160  Y   80"); }));
+  // The pointer: the cell's colours inverted, (0x17 AND 0x77FF) XOR 0x7700.
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(20, 10).bg == kBrown; }));
+  EXPECT_EQ(view.cell(20, 10).fg, kBlack);
+
+  s->send(sgr(0, 70, 2));  // left button down over the title box: nothing runs
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(60, 12).bg == kRed; }));
+  EXPECT_EQ(view.cell(67, 15).bg, kRed);
+  EXPECT_EQ(view.cell(69, 12).bg, kBlue);
+  EXPECT_TRUE(shows(*s, 43, 19, "560  Y   16"));
+  s->send(sgr(2, 70, 2));  // the right one too
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(69, 12).bg == kRed; }));
+  s->send(sgr(0, 70, 2, 'm'));
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(60, 12).bg == kBlue; }));
+  EXPECT_EQ(view.cell(69, 12).bg, kRed);
+  s->send(sgr(2, 70, 2, 'm'));
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(69, 12).bg == kBlue; }));
+
+  s->send(sgr(0, 45, 16));  // the EXIT cell
+  auto status = s->wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_terminal_given_back(*s);
+}
+
+TEST(MtestTerminal, CtrlCIsAKeyThatEndsIt) {
+  auto s = start();
+  ASSERT_TRUE(at_main_screen(*s));
+  s->send("\x03");
+  auto status = s->wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_terminal_given_back(*s);
+}
+
+TEST(MtestTerminal, MonochromeShowsGreyAndReverse) {
+  auto s = start({"NORVANE_VIDEO=mono"});
+  ASSERT_TRUE(at_main_screen(*s));
+  auto& view = s->view();
+  EXPECT_EQ(view.cell(1, 1).fg, kGrey);
+  EXPECT_EQ(view.cell(1, 1).bg, kBlack);
+  EXPECT_FALSE(view.cell(60, 12).reverse);
+  s->send(sgr(0, 70, 2));
+  ASSERT_TRUE(s->wait_for([&] { return view.cell(60, 12).reverse; }));
+  s->send("q");
+  ASSERT_TRUE(s->wait_exit().has_value());
+  expect_terminal_given_back(*s);
+}
+
+TEST(MtestTerminal, ATooSmallTerminalSaysWhatIsMissingUntilResized) {
+  auto s = start({}, 70, 20);
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 0, 0, "mtest needs 80 x 25;"); }));
+  EXPECT_TRUE(shows(*s, 0, 1, "this terminal is 70 x 20:"));
+  EXPECT_TRUE(shows(*s, 0, 2, "10 more columns"));
+  EXPECT_TRUE(shows(*s, 0, 3, "5 more rows"));
+  s->resize(90, 30);
+  ASSERT_TRUE(at_main_screen(*s));
+  EXPECT_EQ(s->view().text(2, 1, 5), "Reset");
+  s->send("q");
+  ASSERT_TRUE(s->wait_exit().has_value());
+}
+
+TEST(MtestTerminal, TheDriverMessageFollowsTheRestoredTerminal) {
+  auto s = start({"NORVANE_MOUSE=none"});
+  auto status = s->wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  size_t left = s->output().rfind("\x1b[?1049l");
+  size_t message = s->output().rfind("Norvane mouse driver not install or version error.");
+  ASSERT_NE(message, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_LT(left, message);
+  expect_terminal_given_back(*s);
+}
+
+class EndedBySignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndedBySignal, GivesTheTerminalBack) {
+  auto s = start();
+  ASSERT_TRUE(at_main_screen(*s));
+  s->send(sgr(0, 70, 2));  // a button held when the signal comes
+  ASSERT_TRUE(s->wait_for([&] { return s->view().cell(60, 12).bg == kRed; }));
+  kill(s->pid(), GetParam());
+  auto status = s->wait_exit();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), GetParam());
+  expect_terminal_given_back(*s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV),
+                         [](const auto& signal_info) {
+                           return std::string(sigabbrev_np(signal_info.param));
+                         });
+
+TEST(MtestTerminal, StandardInputThatIsNotATerminalIsAUsageError) {
+  FILE* p = popen(MTEST_PATH " </dev/null 2>&1", "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(text.find("standard input is not a terminal"), std::string::npos) << text;
+}
+
+}  // namespace

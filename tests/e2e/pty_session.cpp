@@ -1,0 +1,112 @@
+#include "pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+
+PtySession::PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       int cols, int rows)
+    : view_(cols, rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // the crash tests leave no core files
+    std::vector<char*> args, vars;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) vars.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    vars.push_back(nullptr);
+    execve(args[0], args.data(), vars.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (!exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EAGAIN) {
+      pump(10);  // the program is not reading: take its output meanwhile
+      continue;
+    }
+    if (n < 0) return;
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+bool PtySession::pump(int timeout_ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return true;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, size_t(n));
+      view_.write(std::string_view(buffer, size_t(n)));
+      continue;
+    }
+    // EIO: every descriptor of the slave is closed.
+    return !(n == 0 || (n < 0 && errno == EIO));
+  }
+}
+
+bool PtySession::wait_for(const std::function<bool()>& done, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (!pump(20) && !done()) return false;
+  }
+  return true;
+}
+
+std::optional<int> PtySession::wait_exit(int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  int status = 0;
+  for (;;) {
+    bool open = pump(20);
+    if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+    if (exited_ && !open) return status;
+    if (exited_) {
+      while (pump(50)) {
+      }
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+  }
+}
+
+void PtySession::resize(int cols, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  view_.resize(cols, rows);
+  ioctl(master_, TIOCSWINSZ, &size);  // the program gets SIGWINCH
+}
+
+bool PtySession::terminal_is_cooked() const {
+  termios t{};
+  if (tcgetattr(master_, &t) != 0) return false;
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG) && (t.c_iflag & ICRNL);
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "pc/cp437.h"
+#include "pc/host/terminal_screen.h"
+#include "vterm_view.h"
+
+namespace pc::term {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+// The VGA text palette, written out here on its own to check the writer's.
+const Rgb kPalette[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                          {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                          {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                          {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+Frame blank_frame(uint8_t attr = 0x07) {
+  Frame f;
+  for (size_t i = 0; i < f.text.size(); i += 2) {
+    f.text[i] = ' ';
+    f.text[i + 1] = attr;
+  }
+  return f;
+}
+
+void put(Frame& f, int col, int row, uint8_t ch, uint8_t attr) {
+  f.text[size_t(row * kColumns + col) * 2] = ch;
+  f.text[size_t(row * kColumns + col) * 2 + 1] = attr;
+}
+
+// The terminal shows every cell of the frame as it is shown on a colour PC.
+void expect_shows(const VtermView& view, const Frame& f) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      uint16_t word = f.shown_at(col, row);
+      int attr = word >> 8;
+      auto cell = view.cell(col, row);
+      char32_t glyph = kCp437[word & 0xFF];
+      ASSERT_EQ(uint32_t(cell.ch), uint32_t(glyph == 0xA0 ? U'\u00a0' : glyph))
+          << col << "," << row;
+      ASSERT_EQ(cell.fg, kPalette[attr & 15]) << col << "," << row;
+      ASSERT_EQ(cell.bg, kPalette[attr >> 4 & 7]) << col << "," << row;
+      ASSERT_EQ(cell.blink, (attr & 0x80) != 0) << col << "," << row;
+    }
+  }
+}
+
+TEST(ScreenWriter, ShowsTextInTheExactPaletteUnderTrueColour) {
+  ScreenWriter writer({true, true});
+  VtermView view(80, 25);
+  Frame f = blank_frame(0x17);
+  for (int i = 0; i < 256; ++i)
+    put(f, i % 80, i / 80, uint8_t(i), uint8_t(i));  // every glyph, every attribute
+  put(f, 79, 24, 0xC4, 0x4E);  // the last cell, where the terminal would scroll
+  put(f, 78, 24, 0xBF, 0x9F);
+  std::string out;
+  writer.render(f, out);
+  view.write(out);
+  expect_shows(view, f);
+  EXPECT_EQ(view.text(0, 0, 3), " \u263a\u263b");
+}
+
+TEST(ScreenWriter, UsesTheSixteenAnsiColoursWithoutTrueColour) {
+  ScreenWriter writer({true, false});
+  VtermView view(80, 25);
+  Frame f = blank_frame();
+  put(f, 0, 0, 'A', 0x1E);  // yellow on blue
+  put(f, 1, 0, 'B', 0x47);  // grey on red
+  put(f, 2, 0, 'C', 0xE0);  // blinking black on brown
+  std::string out;
+  writer.render(f, out);
+  view.write(out);
+  auto a = view.cell(0, 0), b = view.cell(1, 0), c = view.cell(2, 0);
+  EXPECT_EQ(a.fg_index, 11);  // bright yellow
+  EXPECT_EQ(a.bg_index, 4);   // blue
+  EXPECT_EQ(b.fg_index, 7);
+  EXPECT_EQ(b.bg_index, 1);  // red
+  EXPECT_EQ(c.fg_index, 0);
+  EXPECT_EQ(c.bg_index, 3);  // yellow, the terminal's brown
+  EXPECT_TRUE(c.blink);
+  EXPECT_FALSE(a.blink);
+}
+
+TEST(ScreenWriter, ShowsMonochromeAttributes) {
+  ScreenWriter writer({true, true});
+  VtermView view(80, 25);
+  Frame f = blank_frame();
+  f.mono = true;
+  const uint8_t attrs[] = {0x07, 0x0F, 0x01, 0x09, 0x70, 0x00, 0x87, 0x17};
+  for (int i = 0; i < 8; ++i) put(f, i, 0, 'x', attrs[i]);
+  std::string out;
+  writer.render(f, out);
+  view.write(out);
+  const Rgb grey = kPalette[7], bright = kPalette[15], black = kPalette[0];
+  auto c = [&](int col) { return view.cell(col, 0); };
+  EXPECT_EQ(c(0).fg, grey);
+  EXPECT_EQ(c(0).bg, black);
+  EXPECT_FALSE(c(0).underline || c(0).reverse || c(0).blink);
+  EXPECT_EQ(c(1).fg, bright);
+  EXPECT_TRUE(c(2).underline);
+  EXPECT_EQ(c(2).fg, grey);
+  EXPECT_TRUE(c(3).underline);
+  EXPECT_EQ(c(3).fg, bright);
+  EXPECT_TRUE(c(4).reverse);
+  EXPECT_EQ(c(5).fg, black);  // nothing shows
+  EXPECT_EQ(c(5).bg, black);
+  EXPECT_TRUE(c(6).blink);
+  EXPECT_EQ(c(7).fg, grey);  // a colour background means nothing on a monochrome screen
+  EXPECT_EQ(c(7).bg, black);
+}
+
+TEST(ScreenWriter, SendsOnlyTheCellsThatChanged) {
+  ScreenWriter writer({true, true});
+  Frame f = blank_frame(0x17);
+  f.pointer = PointerOverlay{10, 5};
+  std::string out;
+  writer.render(f, out);
+  VtermView view(80, 25);
+  view.write(out);
+  out.clear();
+  writer.render(f, out);
+  EXPECT_EQ(out, "");
+
+  // Cells overwritten with '#' behind the writer's back (its cursor and pen kept) show what
+  // it sends for a one-cell pointer move.
+  view.write(
+      "\x1b"
+      "7");
+  for (int row = 0; row < kRows; ++row)
+    view.write("\x1b[" + std::to_string(row + 1) + ";1H" + std::string(80, '#'));
+  view.write(
+      "\x1b"
+      "8");
+  f.pointer->col = 11;
+  writer.render(f, out);
+  view.write(out);
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      bool changed = row == 5 && (col == 10 || col == 11);
+      EXPECT_EQ(view.cell(col, row).ch, changed ? U' ' : U'#') << col << "," << row;
+    }
+  }
+  EXPECT_EQ(view.cell(10, 5).bg, kPalette[1]);
+  EXPECT_EQ(view.cell(11, 5).bg, kPalette[6]);  // (0x17 AND 0x77) XOR 0x77: black on brown
+}
+
+TEST(ScreenWriter, FollowsAnyRunOfChanges) {
+  ScreenWriter writer({true, true});
+  VtermView view(80, 25);
+  std::mt19937 random(7);
+  Frame f = blank_frame();
+  std::string out;
+  for (int step = 0; step < 60; ++step) {
+    int changes = int(random() % 40);
+    for (int i = 0; i < changes; ++i) {
+      // Runs that end at the last column, single cells, and whole rows.
+      int row = int(random() % kRows), col = int(random() % kColumns);
+      int length = step % 3 == 0 ? kColumns - col : 1 + int(random() % 5);
+      for (int k = 0; k < length && col + k < kColumns; ++k)
+        put(f, col + k, row, uint8_t(random()), uint8_t(random()));
+    }
+    if (step % 4 == 0) f.pointer = PointerOverlay{int(random() % 80), int(random() % 25)};
+    if (step % 9 == 0) f.pointer.reset();
+    out.clear();
+    writer.render(f, out);
+    view.write(out);
+    expect_shows(view, f);
+    if (HasFatalFailure()) FAIL() << "at step " << step;
+  }
+}
+
+TEST(ScreenWriter, InvalidateRepaintsEverything) {
+  ScreenWriter writer({true, true});
+  Frame f = blank_frame(0x1F);
+  put(f, 40, 12, 'Z', 0x4E);
+  std::string out;
+  writer.render(f, out);
+  writer.invalidate();
+  out.clear();
+  writer.render(f, out);
+  VtermView view(80, 25);
+  view.write(out);
+  expect_shows(view, f);
+}
+
+TEST(ScreenWriter, ShowsTheTextCursor) {
+  ScreenWriter writer({true, true});
+  VtermView view(80, 25);
+  Frame f = blank_frame();
+  f.cursor = TextCursor{10, 3, 6, 7, true};
+  std::string out;
+  writer.render(f, out);
+  view.write(out);
+  EXPECT_TRUE(view.cursor_visible);
+  EXPECT_EQ(view.cursor_col(), 10);
+  EXPECT_EQ(view.cursor_row(), 3);
+  EXPECT_EQ(view.cursor_shape, 2);  // underline
+  EXPECT_TRUE(view.cursor_blink);
+
+  f.cursor = TextCursor{0, 24, 0, 7, true};
+  put(f, 5, 5, 'q', 0x07);  // a change elsewhere must not leave the cursor there
+  out.clear();
+  writer.render(f, out);
+  view.write(out);
+  EXPECT_EQ(view.cursor_shape, 1);  // block
+  EXPECT_EQ(view.cursor_col(), 0);
+  EXPECT_EQ(view.cursor_row(), 24);
+  EXPECT_TRUE(view.cursor_visible);
+
+  f.cursor.visible = false;
+  out.clear();
+  writer.render(f, out);
+  view.write(out);
+  EXPECT_FALSE(view.cursor_visible);
+}
+
+TEST(ScreenWriter, FallsBackToAsciiWithoutUtf8) {
+  ScreenWriter writer({false, false});
+  Frame f = blank_frame();
+  const uint8_t codes[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xCD, 0xDB, 0x82, 0x01, 0x00, 'k'};
+  for (int i = 0; i < 10; ++i) put(f, i, 0, codes[i], 0x07);
+  std::string out;
+  writer.render(f, out);
+  for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  VtermView view(80, 25);
+  view.write(out);
+  EXPECT_EQ(view.text(0, 0, 10), "+-+|=#eO k");
+}
+
+}  // namespace
+}  // namespace pc::term
