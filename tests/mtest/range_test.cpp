@@ -233,6 +233,7 @@ TEST(Resolution, CountsFromThePointerAndRestartsOnTheRightButton) {
   MtestRun run;
   run.started();
   run.host.move_to_pixel(0, 0).wait_ms(20);
+  run.host.press(kRight).wait_ms(50).release(kRight).wait_ms(50);  // before the test: no restart
   run.click_grid_cell(kResolutionCell).wait_ms(100).checkpoint("first");
   run.host.move_to_pixel(360, 120).wait_ms(50).checkpoint("moved");
   run.host.press(kRight).wait_ms(50).release(kRight).wait_ms(50).checkpoint("restarted");
@@ -247,6 +248,7 @@ TEST(Resolution, CountsFromThePointerAndRestartsOnTheRightButton) {
   EXPECT_EQ(first.attr_at(2, 22), 0x12);
   EXPECT_EQ(row_text(first, 23, 2, 34), "Press left button to quit the test");
   EXPECT_EQ(first.attr_at(2, 23), 0x14);
+  expect_pointer_at(first, {43, 13}, "first");
   EXPECT_EQ(row_text(run.host.at("moved").frame, 20, 1, 34), "The count is  X :   704  Y :   344");
   const auto& restarted = run.host.at("restarted").frame;
   EXPECT_EQ(row_text(restarted, 20, 1, 34), "The count is  X :     0  Y :     0");

@@ -189,7 +189,9 @@ void test_resolution(TestProgram& p) {
   p.screen.put_text(2, 23, "Press left button to quit the test", 1, p.is_colour ? 0x14 : 0x07);
   p.mouse_status();
   int16_t count_x = int16_t(p.m3), count_y = int16_t(p.m4);
-  driver_call(p, 5, 0, p.m3, p.m4);  // the left presses so far do not end the test
+  // The presses counted so far neither end the test (left) nor restart the count (right).
+  driver_call(p, 5, 0, p.m3, p.m4);
+  driver_call(p, 5, 1, p.m3, p.m4);
   for (;;) {
     driver_call(p, 11, p.m2, p.m3, p.m4);
     count_x = int16_t(count_x + int16_t(p.m3));
