@@ -65,6 +65,12 @@ std::string utf8_from_utf32(std::u32string_view text) {
   return out;
 }
 
+std::string cp437_to_utf8(std::string_view pc_text) {
+  std::u32string wide;
+  for (char byte : pc_text) wide += kCp437[static_cast<unsigned char>(byte)];
+  return utf8_from_utf32(wide);
+}
+
 std::string to_cp437(std::string_view utf8) {
   std::string out;
   for (char32_t cp : utf32_from_utf8(utf8)) {

@@ -14,6 +14,9 @@ extern const std::array<char32_t, 256> kCp437;
 // without one becomes '?'.
 std::string to_cp437(std::string_view utf8);
 
+// PC bytes as UTF-8 text, each byte its glyph.
+std::string cp437_to_utf8(std::string_view pc_text);
+
 std::u32string utf32_from_utf8(std::string_view utf8);
 std::string utf8_from_utf32(std::u32string_view text);
 

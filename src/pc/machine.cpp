@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/serial_mouse.h"
+
 namespace pc {
 
 namespace {
@@ -9,6 +11,11 @@ namespace {
 constexpr Micros kIdleSlice = 100 * kMillisecond;
 constexpr uint16_t kRoutineSegment = 0x2000;
 constexpr uint16_t kCrtStatusPort = 0x3DA;
+constexpr uint16_t kKbcDataPort = 0x60;
+constexpr uint16_t kKbcStatusPort = 0x64;
+constexpr uint16_t kSlaveMaskPort = 0xA1;
+// Port accesses are spent as machine time in batches of this many microseconds.
+constexpr uint64_t kBusBatch = 1000;
 
 constexpr uint32_t physical(uint16_t seg, uint16_t off) {
   return (uint32_t(seg) << 4) + off;
@@ -26,13 +33,30 @@ Machine::Machine(const Settings& settings, Host& host)
     : settings_(settings),
       host_(host),
       video_(settings.mono, host),
+      kbc_([this] { service_irqs(); }),
+      bios_(*this),
       dos_(*this, settings),
       time_of_day_at_start_(host.local_time_of_day() - host.now()) {
-  if (settings.mouse != MouseKind::none) {
-    driver_ = std::make_unique<MouseDriver>(settings.driver_mode(), settings.driver_version,
-                                            driver_buttons(settings.mouse),
-                                            [this](FarPtr where, Regs& r) { far_call(where, r); });
-    pointing_ = std::make_unique<DirectMouse>(*driver_);
+  if (settings.mouse == MouseKind::none) return;
+  FarPtr ps2_handler;
+  if (settings.mouse == MouseKind::ps2) {
+    auto mouse = std::make_unique<Ps2Mouse>(kbc_, [this] { return host_.now(); });
+    ps2_mouse_ = mouse.get();
+    kbc_.attach(ps2_mouse_);
+    pointing_ = std::move(mouse);
+    // The driver's handler for the BIOS: status, X and Y of each package in AX, BX, CX.
+    ps2_handler = register_routine([this](Regs& r) {
+      if (driver_) driver_->ps2_package(r.al(), r.bl(), r.cl(), host_pointer_.x, host_pointer_.y);
+    });
+  }
+  driver_ = std::make_unique<MouseDriver>(
+      settings.driver_mode(), settings.driver_version, driver_buttons(settings.mouse),
+      [this](FarPtr where, Regs& r) { far_call(where, r); },
+      [this](uint8_t vector, Regs& r) { interrupt(vector, r); }, ps2_handler);
+  if (settings.mouse != MouseKind::ps2) {
+    pointing_ = std::make_unique<SerialMouse>(*driver_, settings.mouse == MouseKind::microsoft
+                                                            ? SerialProtocol::microsoft
+                                                            : SerialProtocol::mouse_systems);
   }
 }
 
@@ -40,8 +64,9 @@ Machine::~Machine() = default;
 
 void Machine::deliver(const HostEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    if (!keyboard_.push(*key)) host_.bell();
+    kbc_.key(*key);
   } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
+    host_pointer_ = *pointer;
     if (pointing_) pointing_->host_pointer(*pointer, host_.now());
   }
 }
@@ -51,15 +76,49 @@ void Machine::sync() {
   host_.take_events(events_);
   bool changed = !events_.empty();
   for (const auto& e : events_) deliver(e);
-  if (pointing_ && pointing_->next_deadline() <= host_.now()) {
-    pointing_->run_until(host_.now());
+  Micros now = host_.now();
+  if (pointing_ && pointing_->next_deadline() <= now) {
+    pointing_->run_until(now);
+    changed = true;
+  }
+  if (rtc_.rings(now)) {
+    alarm_pending_ = true;
+    service_irqs();
     changed = true;
   }
   if (changed) polls_since_change_.clear();
 }
 
 Micros Machine::next_deadline() const {
-  return pointing_ ? pointing_->next_deadline() : kForever;
+  return std::min(pointing_ ? pointing_->next_deadline() : kForever, rtc_.next_deadline());
+}
+
+void Machine::set_interrupts(bool enabled) {
+  interrupts_enabled_ = enabled;
+  service_irqs();
+}
+
+void Machine::service_irqs() {
+  if (!interrupts_enabled_ || in_irq_) return;
+  // A handler runs with interrupts off, as through an interrupt gate; the order is the
+  // interrupt controllers' priority: IRQ1, then the slave's IRQ8 and IRQ12.
+  in_irq_ = true;
+  interrupts_enabled_ = false;
+  for (;;) {
+    Kbc::Irq irq = kbc_.pending_irq();
+    if (irq == Kbc::Irq::keyboard) {
+      bios_.keyboard_irq();
+    } else if (alarm_pending_ && !(slave_mask_ & 0x01)) {
+      alarm_pending_ = false;
+      bios_.alarm_irq();
+    } else if (irq == Kbc::Irq::aux && !(slave_mask_ & 0x10)) {
+      bios_.aux_irq();
+    } else {
+      break;
+    }
+  }
+  interrupts_enabled_ = true;
+  in_irq_ = false;
 }
 
 void Machine::block(Micros deadline, WaitKind kind) {
@@ -68,10 +127,21 @@ void Machine::block(Micros deadline, WaitKind kind) {
   sync();
 }
 
+void Machine::idle_wait() {
+  // A device about to act (a mouse with a packet due) makes this a pause, not an idle wait:
+  // what the host sent last still reaches the program.
+  Micros due = next_deadline(), slice_end = host_.now() + kIdleSlice;
+  if (due <= slice_end) {
+    block(due, WaitKind::timed);
+  } else {
+    block(slice_end, WaitKind::idle);
+  }
+}
+
 void Machine::poll_point(uint32_t kind) {
   sync();
   if (polls_since_change_.insert(kind).second) return;
-  block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  idle_wait();
   polls_since_change_.insert(kind);
 }
 
@@ -87,8 +157,7 @@ void Machine::cpu_loops(uint64_t passes) {
 
 std::optional<KeyEvent> Machine::take_key(bool wait) {
   sync();
-  while (wait && keyboard_.empty())
-    block(std::min(next_deadline(), host_.now() + kIdleSlice), WaitKind::idle);
+  while (wait && keyboard_.empty()) idle_wait();
   return keyboard_.pop();
 }
 
@@ -134,12 +203,20 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
     case 0x10:
       video_.int10(r);
       break;
+    case 0x15:
+      bios_.int15(r);
+      break;
     case 0x16:
       int16(r);
+      break;
+    case 0x1A:
+      bios_.int1a(r);
       break;
     case 0x21:
       if (r.ah() == 0x06 && r.dl() == 0xFF) key_waiting();
       dos_.int21(r);
+      // Setting the DOS time sets the real-time clock, and so moves its alarm.
+      if (r.ah() == 0x2D && r.al() == 0) rtc_.clock_set(now(), dos_.time_of_day());
       break;
     case 0x33:
       if (!driver_) break;  // no driver: the vector leads to a bare return
@@ -155,16 +232,50 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
   }
 }
 
-uint8_t Machine::in(uint16_t port) {
-  if (port == kCrtStatusPort) return 0x09;  // always in vertical retrace
-  return 0xFF;
+void Machine::bus_cycle() {
+  if (++bus_time_ < kBusBatch) return;
+  bus_time_ = 0;
+  cpu_loops(kBusBatch);
 }
 
-void Machine::out(uint16_t /*port*/, uint8_t /*value*/) {}
+uint8_t Machine::in(uint16_t port) {
+  bus_cycle();
+  switch (port) {
+    case kCrtStatusPort:
+      return 0x09;  // always in vertical retrace
+    case kKbcDataPort:
+      return kbc_.read_data();
+    case kKbcStatusPort:
+      return kbc_.read_status();
+    case kSlaveMaskPort:
+      return slave_mask_;
+    default:
+      return 0xFF;
+  }
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  bus_cycle();
+  switch (port) {
+    case kKbcDataPort:
+      kbc_.write_data(value);
+      break;
+    case kKbcStatusPort:
+      kbc_.write_command(value);
+      break;
+    case kSlaveMaskPort:
+      slave_mask_ = value;
+      service_irqs();
+      break;
+    default:
+      break;
+  }
+}
 
 uint8_t Machine::peek(uint16_t seg, uint16_t off) {
   uint32_t at = physical(seg, off);
   if (video_.holds(at)) return video_.read(at);
+  if (bios_.holds(at)) return bios_.read(at);
   if (at == 0xFFFFE) return settings_.model_byte;
   return 0xFF;
 }
@@ -172,6 +283,7 @@ uint8_t Machine::peek(uint16_t seg, uint16_t off) {
 void Machine::poke(uint16_t seg, uint16_t off, uint8_t value) {
   uint32_t at = physical(seg, off);
   if (video_.holds(at)) video_.write(at, value);
+  if (bios_.holds(at)) bios_.write(at, value);
 }
 
 FarPtr Machine::register_routine(std::function<void(Regs&)> routine) {

@@ -6,14 +6,18 @@
 #include <set>
 #include <vector>
 
+#include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
 #include "pc/frame.h"
 #include "pc/host.h"
+#include "pc/kbc.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 #include "pc/pointing.h"
+#include "pc/ps2_mouse.h"
 #include "pc/regs.h"
+#include "pc/rtc.h"
 #include "pc/settings.h"
 #include "pc/video.h"
 
@@ -31,12 +35,15 @@ class Machine {
 
   // Software interrupt: INT `vector` with the registers in `r`.
   void interrupt(uint8_t vector, Regs& r);
+  // Port I/O. Each access takes a bus cycle of about a microsecond, so that a loop that
+  // polls a port for long spends machine time.
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
   uint8_t peek(uint16_t seg, uint16_t off);
   void poke(uint16_t seg, uint16_t off, uint8_t value);
-  // The processor's interrupt flag (CLI / STI).
-  void set_interrupts(bool enabled) { interrupts_enabled_ = enabled; }
+  // The processor's interrupt flag (CLI / STI). A hardware interrupt waiting for it is taken
+  // as soon as it is set.
+  void set_interrupts(bool enabled);
   bool interrupts_enabled() const { return interrupts_enabled_; }
 
   // The time `passes` turns of a LOOP instruction take (one microsecond each).
@@ -58,32 +65,50 @@ class Machine {
   bool key_waiting();
   void flush_keys() { keyboard_.flush(); }
   void console_out(uint8_t ch);
+  void bell() { host_.bell(); }
 
   const Settings& settings() const { return settings_; }
   Video& video() { return video_; }
   Keyboard& keyboard() { return keyboard_; }
   MouseDriver* mouse_driver() { return driver_.get(); }
   Dos& dos() { return dos_; }
+  Kbc& kbc() { return kbc_; }
+  Rtc& rtc() { return rtc_; }
+  // The PS/2 mouse when the settings give one; tests make it misbehave through it.
+  Ps2Mouse* ps2_mouse() { return ps2_mouse_; }
 
  private:
   void sync();
   void deliver(const HostEvent& event);
   void block(Micros deadline, WaitKind kind);
+  void idle_wait();
   // A call that reads input: the second poll of the same kind with nothing new in between
   // means the program is waiting, so the machine sleeps until something arrives.
   void poll_point(uint32_t kind);
   Micros next_deadline() const;
   void int16(Regs& r);
+  // Runs the BIOS handlers of the hardware interrupts that are due and allowed.
+  void service_irqs();
+  void bus_cycle();
 
   Settings settings_;
   Host& host_;
   Video video_;
   Keyboard keyboard_;
+  Kbc kbc_;
+  Rtc rtc_;
+  Bios bios_;
   std::unique_ptr<MouseDriver> driver_;
   std::unique_ptr<PointingHardware> pointing_;
+  Ps2Mouse* ps2_mouse_ = nullptr;
+  PointerEvent host_pointer_{};
   Dos dos_;
   Micros time_of_day_at_start_ = 0;
   bool interrupts_enabled_ = true;
+  bool in_irq_ = false;
+  bool alarm_pending_ = false;
+  uint8_t slave_mask_ = 0xFE;  // as the power-on test leaves it: only the clock (IRQ8) open
+  uint64_t bus_time_ = 0;      // microseconds of port access not yet spent
   std::set<uint32_t> polls_since_change_;
   std::vector<HostEvent> events_;
   std::vector<std::function<void(Regs&)>> routines_;

@@ -11,9 +11,32 @@ constexpr int cell_aligned(int v) {
 }
 }  // namespace
 
-MouseDriver::MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call)
-    : mode_(mode), version_(version), buttons_count_(buttons), far_call_(std::move(far_call)) {
+MouseDriver::MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call,
+                         Interrupt interrupt, FarPtr ps2_handler)
+    : mode_(mode),
+      version_(version),
+      buttons_count_(buttons),
+      far_call_(std::move(far_call)),
+      interrupt_(std::move(interrupt)),
+      ps2_handler_(ps2_handler) {
   reset();
+}
+
+void MouseDriver::install_ps2() {
+  Regs r;
+  r.ax = 0xC205;
+  r.bx = 0x0300;  // packages of three bytes
+  interrupt_(0x15, r);
+  if (r.carry) return;  // no device: the pointer stays where it is
+  r = Regs{};
+  r.ax = 0xC207;
+  r.es = ps2_handler_.seg;
+  r.bx = ps2_handler_.off;
+  interrupt_(0x15, r);
+  r = Regs{};
+  r.ax = 0xC200;
+  r.bx = 0x0100;
+  interrupt_(0x15, r);
 }
 
 void MouseDriver::reset() {
@@ -31,6 +54,7 @@ void MouseDriver::reset() {
   event_mask_ = 0;
   event_routine_ = {};
   conditional_off_.reset();
+  if (!ps2_handler_.null() && interrupt_) install_ps2();
 }
 
 void MouseDriver::set_range(Range& range, int a, int b) {
@@ -162,6 +186,33 @@ void MouseDriver::report(const MouseReport& report) {
   }
   buttons_ = held;
   call_event_routine(events);
+}
+
+void MouseDriver::ps2_package(uint8_t status, uint8_t x, uint8_t y, int host_x, int host_y) {
+  MouseReport r;
+  r.dx = x - (status & 0x10 ? 256 : 0);
+  r.dy = (status & 0x20 ? 256 : 0) - y;
+  r.buttons = status & 7;
+  r.host_x = host_x;
+  r.host_y = host_y;
+  report(r);
+}
+
+void MouseDriver::serial_packet(const std::vector<uint8_t>& packet, int host_x, int host_y) {
+  MouseReport r;
+  r.host_x = host_x;
+  r.host_y = host_y;
+  uint8_t first = packet.at(0);
+  if (first & 0x40) {  // Microsoft: sync bit 6, the counts' high bits in the first byte
+    r.dx = int8_t((first & 0x03) << 6 | (packet.at(1) & 0x3F));
+    r.dy = int8_t((first & 0x0C) << 4 | (packet.at(2) & 0x3F));
+    r.buttons = uint8_t((first & 0x20 ? 1 : 0) | (first & 0x10 ? 2 : 0));
+  } else {  // Mouse Systems: buttons active low, two movement pairs, +y up
+    r.dx = int8_t(packet.at(1)) + int8_t(packet.at(3));
+    r.dy = -(int8_t(packet.at(2)) + int8_t(packet.at(4)));
+    r.buttons = uint8_t((first & 4 ? 0 : 1) | (first & 1 ? 0 : 2) | (first & 2 ? 0 : 4));
+  }
+  report(r);
 }
 
 void MouseDriver::call_event_routine(uint16_t events) {

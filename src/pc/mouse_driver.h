@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "pc/frame.h"
 #include "pc/regs.h"
@@ -23,11 +24,19 @@ struct MouseReport {
 class MouseDriver {
  public:
   using FarCall = std::function<void(FarPtr, Regs&)>;
+  using Interrupt = std::function<void(uint8_t vector, Regs&)>;
 
-  MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call);
+  // With a `ps2_handler` the mouse is a PS/2 one: at every reset the driver installs that
+  // routine through the BIOS pointing-device services (INT 15h AH=C2h) and enables the device.
+  MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call,
+              Interrupt interrupt = {}, FarPtr ps2_handler = {});
 
   void int33(Regs& r);
   void report(const MouseReport& report);
+  // A package from the BIOS's pointing-device handler: status byte, X and Y counts (+y up).
+  void ps2_package(uint8_t status, uint8_t x, uint8_t y, int host_x, int host_y);
+  // A whole packet from a serial mouse, Microsoft or Mouse Systems, told apart by its first byte.
+  void serial_packet(const std::vector<uint8_t>& packet, int host_x, int host_y);
   // The pointer as the screen shows it, or none while it is hidden.
   std::optional<PointerOverlay> overlay() const;
 
@@ -47,6 +56,7 @@ class MouseDriver {
   };
 
   void reset();
+  void install_ps2();
   void set_range(Range& range, int a, int b);
   void clamp_position();
   void button_data(Regs& r, bool presses);
@@ -57,6 +67,8 @@ class MouseDriver {
   const uint16_t version_;
   const uint8_t buttons_count_;
   FarCall far_call_;
+  Interrupt interrupt_;
+  FarPtr ps2_handler_;
 
   int x_ = 320, y_ = 100;
   Range x_range_{0, 639}, y_range_{0, 199};

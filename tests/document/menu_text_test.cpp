@@ -72,6 +72,7 @@ TEST(MenuText, EncodesKeystrokesAsOneOrTwoBytes) {
       {{-132}, " 1 \n\r S\xFF\xFCS"},
       {{-128}, " 1 \n\r S\x80S"},
       {{13}, " 1 \n\r S\x0DS"},
+      {{-1}, " 1 \n\r S\xFF\x7FS"},
       {{-15, 'S', ':', 9, 127, -255}, " 6 \n\r S\xF1S:\t\x7F\xFF\x81S"},
   };
   for (const Case& c : cases) {
@@ -168,6 +169,7 @@ TEST(MenuText, ReportsDamagedFilesAndLeavesTheInitialDocument) {
       {"negative option count", header + INITIAL_MACROS + "\n\r T :Edit\t 7 -1 30 12 "},
       {"codes cut off", header + INITIAL_MACROS + edit + "\n\r T :Copy\t 5 \n\r S\x03S"},
       {"escape byte at the end", WORKED_EXAMPLE.substr(0, 62) + "\xFF"},
+      {"keystroke byte 0", WORKED_EXAMPLE.substr(0, 62) + std::string(1, '\0') + "S"},
   };
   for (const Case& c : cases) {
     MenuDocument doc;

@@ -43,9 +43,10 @@ TEST(Lamps, ThreeButtonPictureInPcMouseMode) {
   MtestRun run;
   run.settings.mouse = pc::MouseKind::pcmouse;
   run.settings.mono = true;
-  run.host.wait_ms(2000).move_to_cell(70, 5).wait_ms(20);
-  run.host.press(kMiddle).wait_ms(20).checkpoint("middle held");
-  run.host.release(kMiddle).press(kRight).wait_ms(20).checkpoint("right held");
+  // A serial mouse's packet takes some 42 ms on the line.
+  run.host.wait_ms(2000).move_to_cell(70, 5).wait_ms(60);
+  run.host.press(kMiddle).wait_ms(60).checkpoint("middle held");
+  run.host.release(kMiddle).press(kRight).wait_ms(60).checkpoint("right held");
   run.run();
   const auto& middle = run.host.at("middle held").frame;
   EXPECT_EQ(field_attr(middle, 60, 5), 0x07);

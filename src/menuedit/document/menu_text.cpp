@@ -1,12 +1,14 @@
 #include "menuedit/document/menu_text.h"
 
+#include <optional>
+
 #include "menuedit/document/text_scanner.h"
 
 namespace document {
 namespace {
 
 constexpr const char* LINE_BREAK = "\n\r";
-constexpr char CODE_ESCAPE = '\xFF';  // before the second byte of a code below -128
+constexpr char CODE_ESCAPE = '\xFF';  // before the second byte of a two-byte code
 
 // ---- writer ----
 
@@ -34,7 +36,8 @@ void put_title(std::string& out, const std::string& title) {
 void put_codes(std::string& out, const KeySequence& keys) {
   out += " S";
   for (KeyCode code : keys.codes) {
-    if (code < -128) {
+    // -1 would be the escape byte on its own: it takes the two-byte form, which reads back.
+    if (code < -128 || code == -1) {
       out += CODE_ESCAPE;
       out += static_cast<char>((code + 128) & 0xFF);
     } else {
@@ -85,8 +88,7 @@ class TextReader {
     // Every entry takes bytes of the file: a larger count cannot be true.
     if (static_cast<std::size_t>(menu_count + macro_count) > scan_.remaining()) return false;
     build_lists(menu_count, macro_count);
-    const RecordIndex index(doc_);
-    index_ = &index;
+    index_.emplace(doc_);
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
       const ActionRef ref = read_slot(slot);
       actions.slot[slot] = ref.is_no_change() ? ActionRef() : ref;
@@ -134,11 +136,12 @@ class TextReader {
     (void)(scan_.skip_to("S") && scan_.read_byte(byte));
   }
 
-  // `count` codes of one or two bytes; false when the input ends inside them.
+  // `count` codes of one or two bytes; false when the input ends inside them or holds a
+  // 0, which is no keystroke and would end the sequence early in the compiled file.
   bool read_codes(KeySequence& keys, int count) {
     for (int i = 0; i < count; ++i) {
       char byte = 0;
-      if (!scan_.read_byte(byte)) return false;
+      if (!scan_.read_byte(byte) || byte == 0) return false;
       if (byte == CODE_ESCAPE) {
         if (!scan_.read_byte(byte)) return false;
         keys.codes.push_back(static_cast<KeyCode>(static_cast<signed char>(byte) - 128));
@@ -211,7 +214,7 @@ class TextReader {
 
   MenuDocument& doc_;
   TextScanner scan_;
-  const RecordIndex* index_ = nullptr;
+  std::optional<RecordIndex> index_;  // once the lists are built
   char kind_ = '0';
   char marker_ = 0;
   std::int16_t number_ = 0;

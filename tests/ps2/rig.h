@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/host/scripted_host.h"
+#include "pc/machine.h"
+
+namespace ps2_test {
+
+inline pc::Settings settings_for(pc::MouseKind kind) {
+  pc::Settings s;
+  s.mouse = kind;
+  return s;
+}
+
+// One emulated PC under a scripted host.
+struct Rig {
+  explicit Rig(pc::MouseKind kind = pc::MouseKind::ps2) : machine(settings_for(kind), host) {}
+
+  // INT 15h AH=C2h; returns AH and leaves the registers in `out`.
+  uint8_t pointing(uint8_t subfunction, uint8_t bh = 0, pc::Regs* out = nullptr) {
+    pc::Regs r;
+    r.ax = uint16_t(0xC200 | subfunction);
+    r.bx = uint16_t(bh << 8);
+    machine.interrupt(0x15, r);
+    if (out) *out = r;
+    return r.ah();
+  }
+
+  uint8_t flags_1() { return machine.peek(0x9FC0, 0x26); }
+  uint8_t flags_2() { return machine.peek(0x9FC0, 0x27); }
+
+  // The host pointer sweeps across the screen and back, a cell every `step`, for `length`
+  // from the current script time.
+  void sweep(pc::Micros length, pc::Micros step = 20 * pc::kMillisecond) {
+    int col = 10, dir = 1;
+    for (pc::Micros t = 0; t < length; t += step) {
+      host.move_to_cell(col, 12).wait(step);
+      if (col + dir < 0 || col + dir > 79) dir = -dir;
+      col += dir;
+    }
+  }
+
+  pc::ScriptedHost host;
+  pc::Machine machine;
+};
+
+}  // namespace ps2_test
