@@ -125,8 +125,9 @@ TEST(ReadButtons, FollowsTheButtonsAndThePosition) {
     run.settings.mouse = c.mouse;
     run.started();
     run.click_grid_cell(kReadButtonsCell).wait_ms(100);
-    run.host.move_to_pixel(200, 100).wait_ms(30).press(c.held).wait_ms(50).checkpoint("held");
-    run.host.release(c.held).wait_ms(50).key('x', 45).wait_ms(50).checkpoint("after");
+    // Held long enough for a serial mouse's report.
+    run.host.move_to_pixel(200, 100).wait_ms(30).press(c.held).wait_ms(150).checkpoint("held");
+    run.host.release(c.held).wait_ms(150).key('x', 45).wait_ms(50).checkpoint("after");
     run.run();
     const auto& held = run.host.at("held").frame;
     for (const auto& [row, text] : c.lines) EXPECT_EQ(row_text(held, row, 9, 21), text) << c.name;

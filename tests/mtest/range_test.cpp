@@ -214,10 +214,10 @@ TEST(Motion, ShowsTheMickeysSinceTheLastRead) {
   MtestRun run;
   run.started();
   run.host.move_to_pixel(0, 0).wait_ms(20);
-  // Across: one mickey a pixel; down: two.
-  run.host.click_cell(37, 11).wait_ms(100).checkpoint("first");
+  // Across: one mickey a pixel; down: two. Each move is given time to reach the driver.
+  run.host.move_to_cell(37, 11).wait_ms(200).click_cell(37, 11).wait_ms(100).checkpoint("first");
   run.host.click_cell(37, 11).wait_ms(50).checkpoint("continued");
-  run.host.click_cell(19, 9).wait_ms(100).checkpoint("second");
+  run.host.move_to_cell(19, 9).wait_ms(200).click_cell(19, 9).wait_ms(100).checkpoint("second");
   run.run();
   const auto& first = run.host.at("first").frame;
   EXPECT_EQ(row_text(first, 20, 1, 36), "The distance of the MOUSE since LAST");
@@ -234,10 +234,11 @@ TEST(Resolution, CountsFromThePointerAndRestartsOnTheRightButton) {
   run.started();
   run.host.move_to_pixel(0, 0).wait_ms(20);
   run.host.press(kRight).wait_ms(50).release(kRight).wait_ms(50);  // before the test: no restart
+  run.host.move_to_cell(43, 13).wait_ms(200);
   run.click_grid_cell(kResolutionCell).wait_ms(100).checkpoint("first");
-  run.host.move_to_pixel(360, 120).wait_ms(50).checkpoint("moved");
+  run.host.move_to_pixel(360, 120).wait_ms(200).checkpoint("moved");
   run.host.press(kRight).wait_ms(50).release(kRight).wait_ms(50).checkpoint("restarted");
-  run.host.move_to_pixel(340, 130).wait_ms(50).checkpoint("moved again");
+  run.host.move_to_pixel(340, 130).wait_ms(200).checkpoint("moved again");
   run.host.click_cell(42, 16).wait_ms(50).checkpoint("quit");
   run.run();
   // The pointer at (344, 104) plus the motion since start-up from (0, 0).
