@@ -53,13 +53,9 @@ std::string sgr(int code, int col, int row, char final = 'M') {
   return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
          std::to_string(row + 1) + final;
 }
-// A left click as a hand makes it: moved there, pressed, released a little later. (A press
-// and release in one report fall between two samples of the mouse and are not seen.)
+// A left click: moved there, pressed, released, in one write as a quick hand may send it.
 void click(PtySession& s, int col, int row) {
-  s.send(sgr(35, col, row));
-  s.send(sgr(0, col, row));
-  ::usleep(40000);
-  s.send(sgr(0, col, row, 'm'));
+  s.send(sgr(35, col, row) + sgr(0, col, row) + sgr(0, col, row, 'm'));
 }
 
 void open_file_box(PtySession& s) {
