@@ -271,4 +271,40 @@ TEST(WaitKeyOrClick, GivesKeysAsCodesAndInMotionModeStopsOnAMove) {
   });
 }
 
+TEST(Confirm, AsksSoundsAsToldAndTakesTheButtonReleased) {
+  struct Case {
+    menuedit::Bell bell;
+    uint8_t answer;
+    int bells;
+  } cases[] = {{menuedit::Bell::none, kLeft, 0},
+               {menuedit::Bell::once, kRight, 1},
+               {menuedit::Bell::beep_pause, kLeft, 1}};
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.host.wait_ms(400).checkpoint("asked").click_cell(30, 10, c.answer);
+    bool yes = !c.answer;
+    run.run([&](Editor& e) { yes = e.confirm("Are You Sure ? (L_Btn/Yes)", c.bell); });
+    EXPECT_EQ(yes, c.answer == kLeft);
+    EXPECT_EQ(message_of(run.host.at("asked").frame), "Are You Sure ? (L_Btn/Yes)");
+    EXPECT_EQ(run.host.bells(), c.bells);
+  }
+}
+
+TEST(ShowActionValues, OptionDisplayShowsNoChangeAndANullSensitivity) {
+  EditorRun run;
+  run.run([&](Editor& e) {
+    document::ActionTable table = document::ActionTable::all_no_change();
+    table.slot[document::Rt_Btn] = document::ActionRef(e.document.macros.head());
+    table.Y_SEN = 7;
+    e.draw_action_panel(table, menuedit::Display::option);
+    const pc::Frame& f = run.snap(e, "option").frame;
+    EXPECT_EQ(row_text(f, 4, 49, 31), "┌────▌ Modify Mouse State ▐───┐");
+    EXPECT_EQ(row_text(f, 6, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 8, 67, 10), "Up        ") << "Rt_Btn stands on the second row";
+    EXPECT_EQ(row_text(f, 10, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 18, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 20, 63, 15), " NULL  Y-     7");
+  });
+}
+
 }  // namespace
