@@ -1,5 +1,6 @@
 #include "kit/services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -76,6 +77,15 @@ void Services::wait_flag_clear() {
 
 void Services::idle() {
   machine_.idle();
+}
+
+void Services::empty_loop(int iterations) {
+  // An empty pass of a compiled loop takes about as long as eight turns of LOOP.
+  machine_.cpu_loops(uint64_t(std::max(iterations, 0)) * 8);
+}
+
+std::optional<std::filesystem::path> Services::host_file(const char* dos_name, bool create) {
+  return machine_.dos().host_path(dos_name, create);
 }
 
 int Services::flush_keyboard() {
@@ -219,6 +229,13 @@ void Services::disable_interrupts() {
 }
 void Services::enable_interrupts() {
   machine_.set_interrupts(true);
+}
+
+void Services::console_write(int ch) {
+  pc::Regs r;
+  r.ax = 0x0600;
+  r.dx = uint8_t(ch);
+  dos(r);
 }
 
 bool Services::key_pressed() {

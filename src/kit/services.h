@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <filesystem>
+#include <optional>
 
 #include "pc/regs.h"
 
@@ -73,6 +75,8 @@ class Services {
   pc::FarPtr routine_address(std::function<void()> routine);
   void disable_interrupts();
   void enable_interrupts();
+  // DOS direct console output (INT 21h AH=06h): one character, BEL sounds the bell.
+  void console_write(int ch);
 
   // What the programs take from the standard library's console and standard output.
   bool key_pressed();             // console key test
@@ -82,6 +86,12 @@ class Services {
   char* read_line(char* buffer);  // console line input: buffer[0] = size; text from buffer + 2
   // The idle pass of a loop that waits on a variable changed at interrupt time.
   void idle();
+  // A busy loop of `iterations` empty passes.
+  void empty_loop(int iterations);
+  // The host file the standard library opens for a DOS file name on the emulated drives:
+  // an existing file, or with `create` the one a new file would be. None for a drive that
+  // is not mapped or a name that is not 8.3.
+  std::optional<std::filesystem::path> host_file(const char* dos_name, bool create);
 
  private:
   void dos(pc::Regs& r);

@@ -1,0 +1,176 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/screen.h"
+#include "kit/services.h"
+#include "menuedit/document/model.h"
+
+namespace menuedit {
+
+inline constexpr char brand_name[] = "Norvane";
+
+inline constexpr int8_t BUTTON_IDLE = 0;
+inline constexpr int8_t BUTTON_HELD = 1;
+inline constexpr int8_t BUTTON_RELEASED = 2;  // a click: seen by one poll only
+
+// The attribute of every element the editor draws, one set per adapter.
+struct AttributeScheme {
+  uint8_t attr_title, attr_panel, attr_name, attr_status, attr_detail, attr_box, attr_form,
+      attr_entry_label, attr_file_name, attr_key_frame, attr_key_char, attr_key_word;
+};
+inline constexpr AttributeScheme kMonoScheme = {0x07, 0x07, 0x78, 0x78, 0x78, 0x07,
+                                                0x07, 0x0F, 0x07, 0x07, 0x07, 0x0F};
+inline constexpr AttributeScheme kColourScheme = {0x0B, 0x0A, 0x1A, 0x5A, 0x5E, 0x0C,
+                                                  0x0D, 0x4F, 0x0E, 0x0E, 0x1F, 0x1C};
+
+// The entry box's own attributes, the same on both adapters.
+inline constexpr uint8_t kEntryFrameAttr = 0x07;
+inline constexpr uint8_t kEntryTextAttr = 0x0E;
+
+struct Cell {
+  int16_t col = 0, row = 0;
+};
+
+// A run of cells on one row; width 0 is no cells.
+struct CellRun {
+  int col = 0, row = 0, width = 0;
+  bool operator==(const CellRun&) const = default;
+};
+
+// The editor's process-wide variables.
+struct EditorState {
+  int16_t pointer_col = 0, pointer_row = 0;
+  int8_t left_state = BUTTON_IDLE, right_state = BUTTON_IDLE;
+  bool running = false;
+  bool monochrome = false;
+  int8_t start_drive = 0;
+  int8_t current_drive = 0;
+  bool document_replaced = false;
+  Cell saved_pointer;
+  CellRun current_highlight;
+  int16_t motion_x = 0, motion_y = 0;
+};
+
+enum class Area { message, detail };
+
+// What a name field shows.
+struct FieldText {
+  enum class Kind { none, no_change, title };
+  Kind kind = Kind::none;
+  std::string_view title;
+
+  static FieldText of(std::string_view title) { return {Kind::title, title}; }
+  static FieldText no_change() { return {Kind::no_change, {}}; }
+  // A binding's target: its record's title, none or no change.
+  static FieldText of(const document::ActionRef& ref);
+};
+
+enum class EntryMode { start_empty, edit_existing };
+enum class WaitMode { any_click, motion };
+
+// How a confirmation sounds before it waits for the answer.
+enum class Bell { none, once, beep_pause };
+
+// How the panels draw an action table and what their handlers edit.
+enum class Display { main, option };
+enum class ListMode { editing, selection };
+
+// The regions of the main screen, in the order the main loop tests them.
+enum class Region { menu_list, action_panel, macro_list, file_label, none };
+Region hit_test(int col, int row);
+
+// The menu editor: its state, its document and every screen of it. One object per run.
+class Editor {
+ public:
+  Editor(kit::Screen& screen, kit::Services& services);
+
+  // Start-up, main loop and exit; returns the exit status.
+  int run();
+
+  // Start-up up to the main loop; false when the program ends at once.
+  bool start_up();
+  bool check_driver();
+  void set_attribute_scheme();
+
+  // The main screen.
+  void draw_main_screen();
+  void draw_menu_panel();
+  void draw_macro_panel();
+  void draw_action_panel(const document::ActionTable& table, Display display);
+  void show_file_name();
+
+  // The main loop's regions. The three panel handlers are called on every poll while the
+  // pointer is over their region.
+  void main_loop_step();
+  void menu_list_handler(ListMode mode);
+  void action_panel_handler(Display mode, document::ActionTable& table);
+  void macro_panel_click(bool selection);
+  void file_menu();
+
+  // The panels' contents.
+  void redraw_menu_list();
+  void draw_macro_list();
+  void show_action_values(const document::ActionTable& table, Display display);
+
+  // Widgets.
+  void poll_pointer();
+  void confine_pointer(int left, int top, int right, int bottom, int col, int row);
+  void show_hint(int col, int row, int width, const char* message, const char* detail);
+  void show_hint_nothing() { show_hint(0, 0, 0, nullptr, nullptr); }
+  void show_message(const char* text, Area area);
+  void show_name_field(int col, int row, FieldText text, int width, int kind);
+  void beep_pause();
+  void bell() { services.console_write(7); }
+  void draw_entry_box(int col, int row, const char* label);
+  void show_entry_text(int col, int row, const char* text);
+  // The buffer holds the result: at most 25 characters, empty when cancelled.
+  void enter_text(int col, int row, const char* label, std::string& buffer, EntryMode mode);
+  // The value, or -1 when cancelled or nothing was typed.
+  int enter_number(int col, int row, const char* label, int maximum, int minimum);
+  int wait_key_or_click(WaitMode mode);
+  // Asks in the message area; polls until a button is released: true for the left one.
+  bool confirm(const char* question, Bell bell);
+  // Waits for a click: true for the left button, false for the right.
+  bool wait_click();
+  void pointer_on() { driver_call(1); }
+  void pointer_off() { driver_call(2); }
+
+  // The file dialogs.
+  int save_document();
+  int enter_save_name();
+  int load_document();
+  int pick_menu_file();
+  int list_menu_files();
+  void draw_file_list();
+  int pick_drive();
+  void free_file_list();
+
+  kit::Screen& screen;
+  kit::Services& services;
+  uint16_t m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+  EditorState editor_state;
+  AttributeScheme scheme = kColourScheme;
+  document::MenuDocument document;
+  // "C:NAME.KDS", empty until the document has a file.
+  std::string current_file_name;
+  std::string save_name;
+  // The picker's names, sorted, and the index of the first one shown.
+  std::vector<std::string> file_list;
+  int first_shown = 0;
+  std::string chosen_file;
+
+ private:
+  void driver_call(uint16_t function);
+  void invert(const CellRun& run) { screen.invert_attr(run.col, run.row, run.width); }
+  void discard();
+  bool select_drive(int drive);
+  void report(const std::vector<std::string>& messages);
+  void draw_file_list_edge();
+  int picker_rows() const;
+  bool change_picker_drive();
+};
+
+}  // namespace menuedit

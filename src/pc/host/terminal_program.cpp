@@ -1,0 +1,57 @@
+#include "pc/host/terminal_program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+#include "pc/host/terminal_host.h"
+
+namespace pc {
+
+namespace {
+const char* environment(const char* name) {
+  return std::getenv(name);
+}
+}  // namespace
+
+int run_terminal_program(const TerminalProgram& program, int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::printf("%s\n%s", program.usage, program.help);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s\n", program.version);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "%s: unexpected argument \"%s\"\n%s", program.name, argv[1],
+                 program.usage);
+    return 2;
+  }
+  try {
+    auto settings = settings_from_environment(environment, std::filesystem::current_path());
+    if (!settings.error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.name, settings.error.c_str());
+      return 2;
+    }
+    if (!isatty(STDIN_FILENO)) {
+      std::fprintf(stderr,
+                   "%s: standard input is not a terminal; %s runs full screen in a terminal and "
+                   "reads its keyboard and mouse there.\n",
+                   program.name, program.name);
+      return 2;
+    }
+    TerminalHost host(program.name, environment);
+    Machine machine(settings.settings, host);
+    return program.body(machine);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program.name, e.what());
+    return 2;
+  }
+}
+
+}  // namespace pc
