@@ -6,16 +6,6 @@
 
 namespace {
 
-// A click as a hand makes it: the release only once the program has seen the press (the
-// button's lamp lit), since the program polls the buttons.
-bool click(PtySession& s, int col, int row, int button = 0) {
-  const int lamp_col = button == 0 ? 60 : 69;
-  s.send(sgr(button, col, row));
-  bool seen = s.wait_for([&] { return s.view().cell(lamp_col, 12).bg == kRed; });
-  s.send(sgr(button, col, row, 'm'));
-  return seen;
-}
-
 // Waits until the text cursor stands at an entry, which is when typing reaches it.
 bool entry_at(PtySession& s, int col, int row) {
   return s.wait_for([&] {

@@ -33,3 +33,13 @@ inline std::string sgr(int code, int col, int row, char final = 'M') {
   return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
          std::to_string(row + 1) + final;
 }
+
+// A click as a hand makes it: the release only once the program has seen the press (the
+// button's lamp lit), since the program polls the buttons.
+inline bool click(PtySession& s, int col, int row, int button = 0) {
+  const int lamp_col = button == 0 ? 60 : 69;
+  s.send(sgr(button, col, row));
+  bool seen = s.wait_for([&] { return s.view().cell(lamp_col, 12).bg == kRed; });
+  s.send(sgr(button, col, row, 'm'));
+  return seen;
+}
