@@ -113,7 +113,7 @@ TEST(AttributeScreen, DisableThenExitAsksAndOnlyYesLeavesWithTheDeviceOn) {
   EXPECT_EQ(q.cursor.col, 13);
   EXPECT_EQ(q.cursor.row, 22);
   for (int row = 20; row <= 22; ++row)
-    EXPECT_EQ(text(run, "kept", 1, row, 25), std::string(25, ' '));
+    EXPECT_EQ(text(run, "kept", 1, row, 28), std::string(28, ' ')) << "nothing of the question";
   EXPECT_EQ(text(run, "kept", 1, 1, 27), "*** Make a following choice");
   EXPECT_EQ(text(run, "main", 0, 1, 8), "│ Reset ");
   EXPECT_EQ(text(run, "main", 43, 19, 11), "240  Y  160") << "the pointer moves again";
@@ -157,7 +157,7 @@ TEST(AttributeScreen, PackageSizeWarnsThenSaysWhatWasSet) {
   EXPECT_EQ(w.attr_at(5, 20), 0x94);
   EXPECT_EQ(row_text(w, 21, 1, 28), "When package size is change,");
   EXPECT_EQ(row_text(w, 22, 1, 32), "mouse's move will be irregular !");
-  EXPECT_EQ(row_text(w, 23, 1, 25), "Default value is 3 bytes.");
+  EXPECT_EQ(row_text(w, 23, 1, 29), "Default value is 3 bytes.    ") << "nothing of the prompt";
   EXPECT_EQ(w.attr_at(1, 21), 0x1E);
   EXPECT_EQ(row_text(w, 10, 3, 31), " 7)  7 bytes  8)  8 bytes  ==> ");
   const pc::Frame& s = run.host.at("set").frame;

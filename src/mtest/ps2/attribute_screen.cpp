@@ -155,7 +155,8 @@ void AttributeScreen::exit_question() {
     screen_running = 0;
     return;
   }
-  for (int row = 20; row <= 22; ++row) blank(p, 1, row, 25, a.text);
+  // Up to the end of the question's longest line.
+  for (int row = 20; row <= 22; ++row) blank(p, 1, row, 28, a.text);
 }
 
 void set_from_list(TestProgram& p, uint8_t subfunction, int choice) {
@@ -195,7 +196,7 @@ void choose_package_size(TestProgram& p, uint8_t attribute, uint8_t highlight, b
   p.screen.put_text(5, 20, "!! WARNNING !!", 1, a.error);
   p.screen.put_text(1, 21, "When package size is change,", 1, a.warning);
   p.screen.put_text(1, 22, "mouse's move will be irregular !", 1, a.warning);
-  p.screen.put_text(1, 23, "Default value is 3 bytes.", 1, a.warning);
+  put_prompt(p, "Default value is 3 bytes.", a.warning);
   int size = choice_list(p, attribute, highlight, mouse_allowed, kPackageSizeList);
   uint8_t status = p.services.pointing_device(5, uint8_t(size)).status;
   blank(p, 5, 20, 20, attribute);
