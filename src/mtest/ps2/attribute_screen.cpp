@@ -52,7 +52,7 @@ void AttributeScreen::run() {
   p.screen.show_text_cursor();
   scaling_setting = (status_report(p, a.text) & 0x10) ? 2 : 1;
   while (screen_running == 1) {
-    mouse_function(p, 5, 0, p.m3, p.m4);  // clears the left press count, unused
+    driver_call(p, 5, 0, p.m3, p.m4);  // clears the left press count, unused
     for (int row = 2; row <= 12; ++row) blank(p, 1, row, 56, a.text);
     carry_out(attribute_menu(p, a.text, a.highlight, device_enabled == 1));
     status_report(p, a.text);
@@ -125,7 +125,7 @@ void AttributeScreen::read_device_type() {
 }
 
 void AttributeScreen::switch_scaling() {
-  if (device_enabled == 1) wait_left_up(p);
+  if (device_enabled == 1) wait_left_release(p);
   p.screen.put_text(5, 8, "Please Wait...", 1, a.notice);
   scaling_setting = scaling_setting == 1 ? 2 : 1;
   p.services.pointing_device(6, scaling_setting);
@@ -140,7 +140,7 @@ void AttributeScreen::mouse_commands() {
 
 void AttributeScreen::exit_question() {
   if (device_enabled == 1) {
-    wait_left_up(p);
+    wait_left_release(p);
     screen_running = 0;
     return;
   }
@@ -212,7 +212,7 @@ void choose_package_size(TestProgram& p, uint8_t attribute, uint8_t highlight, b
 }
 
 void ps2_attribute_screen(TestProgram& p) {
-  wait_left_up(p);
+  wait_left_release(p);
   p.pointer_off();
   if (p.driver_mode != 4) {
     p.screen.put_text(5, 20, "For PS/2 only", 1, p.is_colour ? 0x94 : 0x87);

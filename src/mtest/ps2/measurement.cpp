@@ -114,7 +114,7 @@ int rate_by_alarm(TestProgram& p, uint8_t attribute) {
     p.screen.put_text(kValueCol, kValueRow, p.text_buf, 1, attribute);
     add_time(saved_time, s.get_time());
   }
-  int key = read_key_silent(p);
+  int key = read_whole_key(p);
   s.set_time(saved_time);
   s.remove_event_handler();
   s.set_vector(0x4A, old_alarm_vector);
@@ -137,11 +137,11 @@ int rate_by_timing(TestProgram& p, uint8_t attribute) {
     std::snprintf(p.text_buf, sizeof p.text_buf, "%.2f", 1.0 / e * double(event_limit));
     p.screen.put_text(kValueCol, kValueRow, p.text_buf, 1, attribute);
   }
-  return read_key_silent(p);
+  return read_whole_key(p);
 }
 
 void report_rate_test(TestProgram& p) {
-  wait_left_up(p);
+  wait_left_release(p);
   const bool ps2 = p.driver_mode == 4;
   if (ps2) p.screen.save_rect(0, 0, 57, 25, p.screen_save.data());
   p.pointer_off();
@@ -156,19 +156,19 @@ void report_rate_test(TestProgram& p) {
 }
 
 void tracking_speed_test(TestProgram& p) {
-  wait_left_up(p);
-  mouse_function(p, 5, 0, p.m3, p.m4);
+  wait_left_release(p);
+  driver_call(p, 5, 0, p.m3, p.m4);
   uint8_t attribute = plain(p);
   p.screen.put_text(2, 20, "MAX Tracking Speed recorded", 1, attribute);
   p.screen.put_text(2, 22, "Press right button to reset", 1, p.is_colour ? 0x12 : 0x07);
   p.screen.put_text(2, 23, "Press left button to quit the test", 1, p.is_colour ? 0x14 : 0x07);
   uint16_t max_x = 0, max_y = 0;
   for (;;) {
-    mouse_function(p, 11, p.m2, p.m3, p.m4);  // empties the motion counters
+    driver_call(p, 11, p.m2, p.m3, p.m4);  // empties the motion counters
     int h0 = p.services.get_time().hundredths;
     uint16_t sum_x = 0, sum_y = 0;
     for (int i = 0; i < kSampleReads; ++i) {
-      mouse_function(p, 11, p.m2, p.m3, p.m4);
+      driver_call(p, 11, p.m2, p.m3, p.m4);
       sum_x = uint16_t(sum_x + std::abs(int16_t(p.m3)));
       sum_y = uint16_t(sum_y + std::abs(int16_t(p.m4)));
     }
@@ -182,12 +182,12 @@ void tracking_speed_test(TestProgram& p) {
       blank(p, 2, 21, 33, attribute);
       max_x = max_y = 0;
     }
-    mouse_function(p, 5, 1, p.m3, p.m4);
+    driver_call(p, 5, 1, p.m3, p.m4);
     if (p.m2 > 0) max_x = max_y = 0;
     p.poll_mouse();
-    mouse_function(p, 5, 0, p.m3, p.m4);
+    driver_call(p, 5, 0, p.m3, p.m4);
     if (p.m2 > 0) {
-      wait_left_up(p);
+      wait_left_release(p);
       p.show_idle_prompt();
       return;
     }

@@ -19,12 +19,7 @@ const std::array<const char*, 27> kChoiceTexts = {
 
 namespace {
 
-struct PlacedLine {
-  int col, row;
-  const char* text;
-};
-
-constexpr PlacedLine kMenuTexts[] = {
+constexpr PlacedText kMenuTexts[] = {
     {1, 1, "*** Make a following choice"},
     {1, 2, "    1) Enable / Disable   2) Reset Device"},
     {1, 3, "    3) Set Report Rate    4) Set Resolution"},
@@ -46,20 +41,8 @@ int digit_of(int key, int highest) {
 
 }  // namespace
 
-void wait_left_up(TestProgram& p) {
-  while (p.left_state == 1) p.poll_mouse();
-}
-
 void blank(TestProgram& p, int col, int row, int count, uint8_t attribute) {
   p.screen.put_text(col, row, " ", count, attribute);
-}
-
-void mouse_function(TestProgram& p, uint16_t function, uint16_t bx, uint16_t cx, uint16_t dx) {
-  p.m1 = function;
-  p.m2 = bx;
-  p.m3 = cx;
-  p.m4 = dx;
-  p.services.mouse_call(&p.m1, &p.m2, &p.m3, &p.m4);
 }
 
 int abs_remainder(int a, int b) {
@@ -67,8 +50,8 @@ int abs_remainder(int a, int b) {
 }
 
 void mouse_window(TestProgram& p, int top, int bottom, int left, int right) {
-  mouse_function(p, 7, p.m2, uint16_t(left * 8), uint16_t(right * 8));
-  mouse_function(p, 8, p.m2, uint16_t(top * 8), uint16_t(bottom * 8));
+  driver_call(p, 7, p.m2, uint16_t(left * 8), uint16_t(right * 8));
+  driver_call(p, 8, p.m2, uint16_t(top * 8), uint16_t(bottom * 8));
 }
 
 void put_prompt(TestProgram& p, const char* text, uint8_t attribute) {
@@ -82,21 +65,15 @@ int read_key_echoed(TestProgram& p) {
   return ch;
 }
 
-int read_key_silent(TestProgram& p) {
-  int ch = p.services.get_key();
-  if (ch == 0) p.services.get_key();
-  return ch;
-}
-
 int attribute_menu(TestProgram& p, uint8_t attribute, uint8_t highlight, bool mouse_allowed) {
   put_prompt(p, mouse_allowed ? "LEFT Button or KEY to select." : "Press KEY to select.",
              attribute);
-  for (const PlacedLine& line : kMenuTexts)
+  for (const PlacedText& line : kMenuTexts)
     p.screen.put_text(line.col, line.row, line.text, 1, attribute);
   mouse_window(p, kMenuTop, 6, kMenuLeft, 56);
   p.poll_mouse();
-  mouse_function(p, 4, p.m2, uint16_t(8 * (p.menu_last_group == 1 ? 4 : 26)),
-                 uint16_t(8 * p.menu_last_row));
+  driver_call(p, 4, p.m2, uint16_t(8 * (p.menu_last_group == 1 ? 4 : 26)),
+              uint16_t(8 * p.menu_last_row));
   HighlightBuffer saved;
   p.screen.save_rect(kMenuLeft, kMenuTop, kMenuWidth, kMenuHeight, saved.data());
   p.screen.set_cursor_pos(33, 1);
@@ -127,7 +104,7 @@ int attribute_menu(TestProgram& p, uint8_t attribute, uint8_t highlight, bool mo
       p.screen.fill_attr(26, row, 29, highlight);
     result = 2 * row + group - 4;
   }
-  wait_left_up(p);
+  wait_left_release(p);
   return result;
 }
 
@@ -179,7 +156,7 @@ int choice_list(TestProgram& p, uint8_t attribute, uint8_t highlight, bool mouse
     p.screen.fill_attr((group - 1) * w + 3, pointer_row, w, highlight);
     result = (pointer_row - 8) * k + group;
   }
-  wait_left_up(p);
+  wait_left_release(p);
   return result;
 }
 

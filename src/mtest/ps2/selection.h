@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "mtest/shell.h"
+#include "mtest/tests/tests.h"
 
 namespace mtest {
 
@@ -28,12 +29,8 @@ void mouse_window(TestProgram& p, int top, int bottom, int left, int right);
 // |a - (a / b) * b|, the division truncating toward zero.
 int abs_remainder(int a, int b);
 
-// Polls until the left button is no longer down.
-void wait_left_up(TestProgram& p);
 // `count` blanks from (col, row).
 void blank(TestProgram& p, int col, int row, int count, uint8_t attribute);
-// One INT 33h call with the function and BX, CX, DX given; the results in m1..m4.
-void mouse_function(TestProgram& p, uint16_t function, uint16_t bx, uint16_t cx, uint16_t dx);
 
 // The prompt line at (1, 23), blanked to the width of the longest prompt so that a shorter
 // one leaves nothing of the one before.
@@ -41,7 +38,5 @@ void put_prompt(TestProgram& p, const char* text, uint8_t attribute);
 
 // A key read with echo; an extended key is taken whole and gives 0.
 int read_key_echoed(TestProgram& p);
-// A key read without echo, taken whole in the same way.
-int read_key_silent(TestProgram& p);
 
 }  // namespace mtest
