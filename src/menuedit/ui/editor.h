@@ -78,6 +78,30 @@ enum class Bell { none, once, beep_pause };
 enum class Display { main, option };
 enum class ListMode { editing, selection };
 
+// The forms of the action choice box: a button slot, a motion slot, an option's Follow Action.
+enum class ActionForm { button, motion, follow };
+
+// What the action choice box gives: whether a choice was made, and the binding chosen.
+struct ActionChoice {
+  bool chosen = false;
+  document::ActionRef ref;
+};
+
+enum class OptionBoxMode { add_only, full };
+
+// Where the menu editing view stands: the drawing of the menu and the cells under it.
+struct MenuPreview {
+  int col = 0, top = 0;
+  int width = 0, height = 0;  // of the saved area: the menu's width + 4, its options + 5
+  int entry_width = 10;       // cells of the list entry marked while the view is open
+  std::vector<uint8_t> saved;
+};
+
+// STAND-IN until the lists branch: what the menu box reports.
+struct MenuBoxResult {
+  bool changed = false, erased = false;
+};
+
 // The regions of the main screen, in the order the main loop tests them.
 enum class Region { menu_list, action_panel, macro_list, file_label, none };
 Region hit_test(int col, int row);
@@ -114,6 +138,28 @@ class Editor {
   void redraw_menu_list();
   void draw_macro_list();
   void show_action_values(const document::ActionTable& table, Display display);
+
+  // STAND-INS until the lists branch lands.
+  MenuBoxResult menu_box(int col, int row);
+  void measure_menu(document::PopupMenu& menu);
+  void edit_keystrokes(document::KeySequence& keys);
+  document::PopupMenu* selected_menu = nullptr;
+  document::Macro* selected_macro = nullptr;
+  bool selection_valid = false;
+
+  // The action table editor.
+  bool init_value_box();
+  ActionChoice choose_action(int col, int row, ActionForm form, Display mode);
+
+  // The menu editing view of `selected_menu`, opened from its list entry.
+  void edit_menu(int col, int row);
+  void draw_menu_preview(int col, int row);
+  // True when the menu changed.
+  bool option_box(int col, int row, OptionBoxMode mode);
+  bool add_option(int col, int row, bool before);
+  // Empties the title when the user refuses a duplicate.
+  void check_option_title(std::string& title);
+  void option_data_dialog(int col, int row);
 
   // Widgets.
   void poll_pointer();
@@ -161,6 +207,9 @@ class Editor {
   std::vector<std::string> file_list;
   int first_shown = 0;
   std::string chosen_file;
+  // The option whose line was clicked in the menu editing view.
+  document::MenuOption* selected_option = nullptr;
+  MenuPreview preview;
 
  private:
   void driver_call(uint16_t function);
@@ -171,6 +220,9 @@ class Editor {
   void draw_file_list_edge();
   int picker_rows() const;
   bool change_picker_drive();
+  bool select_in_list(bool menus, bool covered);
+  void show_option_fields(int col, int row);
+  void modify_mouse_states();
 };
 
 }  // namespace menuedit
