@@ -173,3 +173,49 @@ TEST(Sensitivity, ZeroFromAFileShowsAsTheNumberOnTheMainScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rt_Btn to the menu, Mid_Btn to the second macro, both picked in their lists; the file
+// keeps the slot order Lt, Mid, Rt with the kind of each.
+TEST(ListSelection, BindsButtonsToAMenuAndAMacroInTheirSlots) {
+  EditingRun run;
+  run.setup = [](document::MenuDocument& doc) { add_menu(doc, "Edit"); };
+  run.host.wait_ms(50);
+  run.click(60, 8).click(70, 10).checkpoint("menu list").hover(4, 6).checkpoint("entry");
+  run.hover(12, 6).checkpoint("gap").click(4, 6).checkpoint("menu bound");
+  run.click(60, 10).click(70, 13).checkpoint("macro list").hover(4, 18).checkpoint("macro");
+  run.click(4, 18).checkpoint("macro bound");
+  run.click(60, 6).click(70, 8).click(4, 16, kRight).checkpoint("cancelled");
+  run.open_file_box();
+  run.type_save_name("bound").click_cell(61, 4).wait_ms(200);
+  run.run_main();
+
+  const pc::Frame& list = run.frame("menu list");
+  ASSERT_TRUE(list.pointer.has_value()) << "the pointer shows in the list";
+  EXPECT_EQ(list.pointer->col, 2);
+  EXPECT_EQ(list.pointer->row, 6);
+  EXPECT_EQ(row_text(list, 10, 67, 13), "║   MENU    ║") << "the box waits for the list";
+  const pc::Frame& entry = run.frame("entry");
+  EXPECT_EQ(message_of(entry), "Select Menu Entry ( L_Btn/Yes )");
+  EXPECT_EQ(detail_of(entry), "Edit");
+  EXPECT_EQ(message_of(run.frame("gap")), "");
+  const pc::Frame& bound = run.frame("menu bound");
+  EXPECT_EQ(row_text(bound, 8, 67, 10), "Edit      ");
+  EXPECT_EQ(row_text(bound, 9, 67, 13), "            │") << "the box has closed";
+
+  const pc::Frame& macros = run.frame("macro list");
+  ASSERT_TRUE(macros.pointer.has_value());
+  EXPECT_EQ(macros.pointer->row, 16);
+  EXPECT_EQ(message_of(run.frame("macro")), "Select Macro Entry ( L_Btn/Yes )");
+  EXPECT_EQ(row_text(run.frame("macro bound"), 10, 67, 10), "Down      ");
+
+  const pc::Frame& cancelled = run.frame("cancelled");
+  EXPECT_EQ(row_text(cancelled, 6, 67, 10), "NO DEFINED") << "a right click in the list";
+  EXPECT_EQ(row_text(cancelled, 7, 67, 13), "            │") << "the box has closed";
+
+  std::string kds = read_file(run.c / "BOUND.KDS");
+  EXPECT_EQ(kds.substr(0, 26), " 5 10  1 4  X00  X22  X11 ");
+}
+
+}  // namespace

@@ -74,15 +74,21 @@ TEST(MenuView, AnEmptyMenuGetsItsFirstOptionFromTheOneItemBox) {
   EXPECT_EQ(closed.pointer->row, 6);
 }
 
-TEST(MenuView, FifteenOptionsMoveTheDrawingUpOverHalfTheEntry) {
-  EditingRun run;
-  run.setup = [](document::MenuDocument& doc) {
+// "Long", third in the list (its view at column 7, row 11), with `options` options.
+void open_third(EditingRun& run, int options) {
+  run.setup = [options](document::MenuDocument& doc) {
     add_menu(doc, "A");
     add_menu(doc, "B");
-    add_menu(doc, "Long", numbered("o", 15));
+    add_menu(doc, "Long", numbered("o", options));
   };
   run.host.wait_ms(50);
-  run.click(3, 10).checkpoint("open");
+  run.click(3, 10);
+}
+
+TEST(MenuView, FifteenOptionsMoveTheDrawingUpOverHalfTheEntry) {
+  EditingRun run;
+  open_third(run, 15);
+  run.checkpoint("open");
   run.run_main();
   const pc::Frame& f = run.frame("open");
   EXPECT_EQ(row_text(f, 5, 7, 8), "╔══════╗");
@@ -96,13 +102,8 @@ TEST(MenuView, FifteenOptionsMoveTheDrawingUpOverHalfTheEntry) {
 
 TEST(OptionBox, MovesUpNearTheBottomAndNamesItsOption) {
   EditingRun run;
-  run.setup = [](document::MenuDocument& doc) {
-    add_menu(doc, "A");
-    add_menu(doc, "B");
-    add_menu(doc, "Long", numbered("o", 8));
-  };
-  run.host.wait_ms(50);
-  run.click(3, 10).click(9, 20).checkpoint("box").hover(15, 21).checkpoint("erase");
+  open_third(run, 8);
+  run.click(9, 20).checkpoint("box").hover(15, 21).checkpoint("erase");
   run.run_main();
   const pc::Frame& box = run.frame("box");
   const std::vector<std::string> lines = {"╔════════╗", "║ Add ↑  ║", "║ Add ↓  ║", "║ Modify ║",
@@ -229,6 +230,47 @@ TEST(OptionDataDialog, StandsAtColumn50WhenTheBoxIsFarRight) {
   const pc::Frame& f = run.frame("dialog");
   EXPECT_EQ(row_text(f, 14, 50, 29), "╔═══════════════════════════╗");
   EXPECT_EQ(row_text(f, 15, 50, 29), "║ Modify  Macro:  ( No:  7) ║");
+}
+
+TEST(FollowAction, IsAMenuOrAMacroPickedInItsListOrNone) {
+  EditingRun run;
+  open_edit(run, {"Copy"});
+  run.click(9, 10).click(15, 14).click(20, 16).checkpoint("box");
+  run.click(45, 17).checkpoint("menu list").click(4, 6).checkpoint("menu");
+  run.click(20, 16).click(45, 18).click(4, 18).checkpoint("macro");
+  run.click(20, 16).click(45, 19).checkpoint("none");
+  run.run_main();
+
+  const pc::Frame& box = run.frame("box");
+  const std::vector<std::string> lines = {"╔═══════════╗", "║   MENU    ║", "║   MACRO   ║",
+                                          "║-  EMPTY  -║", "╚═══════════╝"};
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(row_text(box, 16 + int(i), 41, 13), lines[i]) << i;
+  EXPECT_TRUE(lit(box, 21, 16, 14, kForm)) << "the label stays marked";
+
+  const pc::Frame& list = run.frame("menu list");
+  EXPECT_EQ(row_text(list, 6, 0, 12), "│ Edit      ") << "the list drawn over the view";
+  EXPECT_EQ(row_text(list, 7, 7, 8), "        ");
+  ASSERT_TRUE(list.pointer.has_value());
+
+  const pc::Frame& menu = run.frame("menu");
+  EXPECT_EQ(row_text(menu, 16, 36, 10), "Edit      ");
+  EXPECT_EQ(row_text(menu, 8, 7, 8), "║ Edit ║") << "the view is back";
+  EXPECT_FALSE(menu.pointer.has_value());
+  EXPECT_EQ(row_text(run.frame("macro"), 16, 36, 10), "Down      ");
+  EXPECT_EQ(row_text(run.frame("none"), 16, 36, 10), "NO-DEFINED");
+}
+
+TEST(FollowAction, ItsBoxRisesNearTheBottom) {
+  EditingRun run;
+  open_third(run, 8);
+  run.click(9, 20).click(15, 19).checkpoint("dialog").click(20, 21).checkpoint("box");
+  run.run_main();
+  EXPECT_EQ(row_text(run.frame("dialog"), 19, 19, 29), "╔═══════════════════════════╗");
+  const pc::Frame& box = run.frame("box");
+  EXPECT_EQ(row_text(box, 19, 41, 13), "╔═══════════╗");
+  EXPECT_EQ(row_text(box, 23, 41, 13), "╚═══════════╝");
+  EXPECT_TRUE(lit(box, 21, 21, 14, kForm));
 }
 
 // The option's mouse state on the action panel, through the dialog's third item.
