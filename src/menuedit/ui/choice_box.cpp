@@ -46,8 +46,9 @@ bool run_choice_box(Editor& editor, const ChoiceBox& choice) {
     const ChoiceItem& item = choice.items[size_t(index)];
     CellRun cells{choice.highlight_col, s.pointer_row,
                   item.highlight_width ? item.highlight_width : choice.highlight_width};
+    const std::string shown = item.detail ? item.detail() : detail;
     editor.show_hint(cells.col, cells.row, cells.width, item.hint,
-                     detail.empty() ? nullptr : detail.c_str());
+                     shown.empty() ? nullptr : shown.c_str());
     if (s.left_state != BUTTON_RELEASED || !item.act) continue;
     if (item.marked_while_acting) {
       editor.show_hint_nothing();

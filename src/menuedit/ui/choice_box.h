@@ -46,6 +46,8 @@ struct ChoiceItem {
   std::function<After()> act;
   // The item's cells stay inverted while it acts (it opens a flow of its own).
   bool marked_while_acting = false;
+  // What the detail area shows on its row, when it is not the box's record title.
+  std::function<std::string()> detail = nullptr;
   // The cells lit on its row; the box's highlight width when 0.
   int highlight_width = 0;
 };

@@ -52,6 +52,8 @@ struct EditorState {
   Cell saved_pointer;
   CellRun current_highlight;
   int16_t motion_x = 0, motion_y = 0;
+  // The middle button stands for both buttons where a terminal cannot report two at once.
+  bool middle_down = false;
 };
 
 enum class Area { message, detail };
@@ -97,7 +99,7 @@ struct MenuPreview {
   std::vector<uint8_t> saved;
 };
 
-// STAND-IN until the lists branch: what the menu box reports.
+// What the menu box did to its menu.
 struct MenuBoxResult {
   bool changed = false, erased = false;
 };
@@ -139,10 +141,8 @@ class Editor {
   void draw_macro_list();
   void show_action_values(const document::ActionTable& table, Display display);
 
-  // STAND-INS until the lists branch lands.
-  MenuBoxResult menu_box(int col, int row);
-  void measure_menu(document::PopupMenu& menu);
-  void edit_keystrokes(document::KeySequence& keys);
+  // The list entry under the pointer, for the caller of a list in selection mode; the menu
+  // list also keeps here the menu being edited.
   document::PopupMenu* selected_menu = nullptr;
   document::Macro* selected_macro = nullptr;
   bool selection_valid = false;
@@ -160,6 +160,22 @@ class Editor {
   // Empties the title when the user refuses a duplicate.
   void check_option_title(std::string& title);
   void option_data_dialog(int col, int row);
+
+  // The menu list's boxes; the menu box and the attribute box work on `selected_menu`.
+  bool add_menu_box();
+  void check_menu_title();
+  MenuBoxResult menu_box(int col, int row);
+  bool attribute_box(int col, int row);
+  void show_menu_attributes(int col, int row);
+  void fit_menu_on_screen(document::PopupMenu& menu);
+  void measure_menu(document::PopupMenu& menu);
+
+  // The macro list's boxes.
+  void macro_edit_box(int col, int row, bool add);
+  void check_macro_title();
+
+  // Records and edits the keystrokes in place, until both buttons are pressed.
+  void edit_keystrokes(document::KeySequence& keys);
 
   // Widgets.
   void poll_pointer();

@@ -233,34 +233,31 @@ void Editor::option_data_dialog(int x, int y) {
   choice.detail = option.title;
   choice.fill = [&] { show_option_fields(x, y); };
   choice.pointer_back = {int16_t(x + 1), int16_t(y + 1)};
+  auto keystrokes = [&] {
+    edit_keystrokes(option.keys);
+    show_option_fields(x, y);
+    return After::confine_again;
+  };
+  auto follow = [&] {
+    pointer_on();
+    document::PopupMenu* editing = selected_menu;
+    ActionChoice chosen = choose_action(x + 22, y + 1, ActionForm::follow, Display::option);
+    if (chosen.chosen) {
+      option.follow = chosen.ref;
+      show_option_fields(x, y);
+    }
+    selected_menu = editing;
+    pointer_off();
+    return After::confine_again;
+  };
+  auto mouse_states = [&] {
+    modify_mouse_states();
+    return After::confine_again;
+  };
   choice.items = {
-      {"Define the Macro Data",
-       [&] {
-         edit_keystrokes(option.keys);
-         show_option_fields(x, y);
-         return After::confine_again;
-       },
-       false, 14},
-      {"Define the Follow Action Entry",
-       [&] {
-         pointer_on();
-         document::PopupMenu* editing = selected_menu;
-         ActionChoice chosen = choose_action(x + 22, y + 1, ActionForm::follow, Display::option);
-         if (chosen.chosen) {
-           option.follow = chosen.ref;
-           show_option_fields(x, y);
-         }
-         selected_menu = editing;
-         pointer_off();
-         return After::confine_again;
-       },
-       false, 14},
-      {"Modify Mouse States",
-       [&] {
-         modify_mouse_states();
-         return After::confine_again;
-       },
-       false, 24},
+      {.hint = "Define the Macro Data", .act = keystrokes, .highlight_width = 14},
+      {.hint = "Define the Follow Action Entry", .act = follow, .highlight_width = 14},
+      {.hint = "Modify Mouse States", .act = mouse_states, .highlight_width = 24},
   };
   run_choice_box(*this, choice);
 }
