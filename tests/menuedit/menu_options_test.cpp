@@ -85,6 +85,28 @@ void open_third(EditingRun& run, int options) {
   run.click(3, 10);
 }
 
+TEST(MenuView, ErasingTheMenuFromItsTitleLineClosesTheView) {
+  EditingRun run;
+  run.setup = [](document::MenuDocument& doc) {
+    doc.actions.slot[document::Lt_Btn] = &add_menu(doc, "Edit", {"Copy"});
+    add_menu(doc, "View");
+  };
+  run.host.wait_ms(50);
+  run.checkpoint("main").click(3, 6).click(10, 8).checkpoint("menu box");
+  run.click(15, 11).click(15, 11).checkpoint("erased");
+  run.run_main();
+  EXPECT_EQ(row_text(run.frame("menu box"), 10, 13, 10), "║ Rename ║");
+  const pc::Frame& erased = run.frame("erased");
+  EXPECT_EQ(row_text(erased, 6, 2, 10), "View      ");
+  EXPECT_EQ(row_text(erased, 8, 2, 10), "          ");
+  EXPECT_EQ(row_text(erased, 6, 67, 10), "NO DEFINED");
+  for (int row : {7, 9, 10, 11, 12})
+    EXPECT_EQ(row_text(erased, row, 0, 47), row_text(run.frame("main"), row, 0, 47)) << row;
+  ASSERT_TRUE(erased.pointer.has_value());
+  EXPECT_EQ(erased.pointer->col, 3);
+  EXPECT_EQ(erased.pointer->row, 6);
+}
+
 TEST(MenuView, FifteenOptionsMoveTheDrawingUpOverHalfTheEntry) {
   EditingRun run;
   open_third(run, 15);
