@@ -119,6 +119,8 @@ bool Editor::option_box(int x, int y, OptionBoxMode mode) {
     return change ? After::close : After::stay;
   };
 
+  // Modify's word stays marked while its dialog is open.
+  const CellRun modify = {x + 2, y + 3, 4};
   ChoiceBox choice;
   choice.box.col = x;
   choice.box.row = y;
@@ -139,7 +141,6 @@ bool Editor::option_box(int x, int y, OptionBoxMode mode) {
   } else {
     choice.box.lines = double_frame(
         {kit::cp437(" Add ↑  "), kit::cp437(" Add ↓  "), " Modify ", " Rename ", " Erase  "});
-    const CellRun modify = {x + 2, y + 3, 4};
     choice.items = {
         {"Add New Option Above this One", [&] { return mark(add_option(x, y + 2, true)); }},
         {"Add New Option After this One", [&] { return mark(add_option(x, y + 3, false)); }},
