@@ -296,8 +296,11 @@ int16_t TestProgram::read_number(int col, int row, int max) {
   char* text = services.read_line(buffer);
   screen.put_text(col, row, text, 1, attr().box);
   screen.hide_text_cursor();
-  long value = std::strtol(text, nullptr, 10);
-  return int16_t(value % 32768);
+  return number_value(text);
+}
+
+int16_t number_value(const char* text) {
+  return int16_t(std::strtol(text, nullptr, 10) % 32768);
 }
 
 void TestProgram::wait_click(int mask) {

@@ -76,6 +76,14 @@ class TestProgram {
   char text_buf[39] = {};
   std::array<uint8_t, 4000> screen_save{};
 
+  // What a test keeps for the message it shows.
+  struct TestValues {
+    bool range_is_y = false;    // Set Y Range rather than Set X Range
+    int button_index = 0;       // Get Btn. Press / Release: 0 left, 1 right, 2 middle
+    uint16_t button_count = 0;  // what the driver counted
+    bool releases = false;      // Get Btn. Release rather than Get Btn. Press
+  } test_values;
+
  private:
   bool start_up();
   void show_title();
@@ -86,6 +94,9 @@ class TestProgram {
 
   uint16_t polled_buttons_ = 0;  // the buttons the last poll saw
 };
+
+// Typed text as a number: the long conversion, then the remainder by 32768.
+int16_t number_value(const char* text);
 
 // The test a cell's number leads to: the table from the hit test to test numbers.
 extern const std::array<int, 19> cell_tests;
