@@ -19,9 +19,9 @@ constexpr ListPanel kMenuPanel = {4,
                                   "Menu List ( Press L_Btn for Editing )",
                                   "Select Menu Entry ( L_Btn/Yes )"};
 
-// A box of five rows must end on the status line's row at the latest, and a number entry
-// box must stay inside the screen.
-constexpr int kLowestBoxRow = 20;
+// A box of five rows must end above the status line, which every hint rewrites, and a
+// number entry box must stay inside the screen.
+constexpr int kLowestBoxRow = 19;
 constexpr int kEntryColMax = 68, kEntryRowMax = 21;
 
 std::string four_digits(int value) {
