@@ -14,6 +14,11 @@ constexpr uint16_t kCrtStatusPort = 0x3DA;
 constexpr uint16_t kKbcDataPort = 0x60;
 constexpr uint16_t kKbcStatusPort = 0x64;
 constexpr uint16_t kSlaveMaskPort = 0xA1;
+// A terminal may deliver many keys at once (a paste, a fast typist over a slow link); the
+// keyboard sends them one at a time at this pace, so that the BIOS buffer is not flooded
+// while the program has had no chance to read it.
+constexpr Micros kKeyInterval = 10 * kMillisecond;
+constexpr size_t kMostTypedKeys = 256;
 // Port accesses are spent as machine time in batches of this many microseconds.
 constexpr uint64_t kBusBatch = 1000;
 // A driver call takes the time of one on a PC (the INT, the driver's work, the IRET), so that
@@ -67,7 +72,7 @@ Machine::~Machine() = default;
 
 void Machine::deliver(const HostEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    kbc_.key(*key);
+    if (typed_.size() < kMostTypedKeys) typed_.push_back(*key);
   } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
     host_pointer_ = *pointer;
     if (pointing_) pointing_->host_pointer(*pointer, host_.now());
@@ -80,6 +85,7 @@ void Machine::sync() {
   bool changed = !events_.empty();
   for (const auto& e : events_) deliver(e);
   Micros now = host_.now();
+  if (send_typed_key(now)) changed = true;
   if (pointing_ && pointing_->next_deadline() <= now) {
     pointing_->run_until(now);
     changed = true;
@@ -92,8 +98,18 @@ void Machine::sync() {
   if (changed) polls_since_change_.clear();
 }
 
+bool Machine::send_typed_key(Micros now) {
+  if (typed_.empty() || now < next_key_at_) return false;
+  kbc_.key(typed_.front());
+  typed_.pop_front();
+  next_key_at_ = now + kKeyInterval;
+  return true;
+}
+
 Micros Machine::next_deadline() const {
-  return std::min(pointing_ ? pointing_->next_deadline() : kForever, rtc_.next_deadline());
+  Micros key_due = typed_.empty() ? kForever : next_key_at_;
+  return std::min(
+      {key_due, pointing_ ? pointing_->next_deadline() : kForever, rtc_.next_deadline()});
 }
 
 void Machine::set_interrupts(bool enabled) {

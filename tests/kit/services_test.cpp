@@ -51,9 +51,9 @@ TEST_F(ServicesFixture, WithoutADriverFunctionZeroLeavesAx) {
 }
 
 TEST_F(ServicesFixture, ReadKeyFoldsExtendedKeys) {
-  host.key(13, 28).key(27, 1).key(0, 59).key('a', 30).wait_ms(10).checkpoint("end");
+  host.key(13, 28).key(27, 1).key(0, 59).key('a', 30).wait_ms(100).checkpoint("end");
   start();
-  machine->cpu_loops(1000);
+  machine->cpu_loops(100'000);
   EXPECT_EQ(services->read_key(), 13);
   EXPECT_EQ(services->read_key(), 27);
   EXPECT_EQ(services->read_key(), -59);
@@ -61,13 +61,27 @@ TEST_F(ServicesFixture, ReadKeyFoldsExtendedKeys) {
   EXPECT_EQ(services->read_key(), 0);
 }
 
-TEST_F(ServicesFixture, FlushDiscardsTypedKeys) {
-  host.type("abc").checkpoint("typed");
+TEST_F(ServicesFixture, KeysDeliveredAtOnceAreAllTyped) {
+  // Twenty keys in one go overflow no buffer: the keyboard sends them one at a time.
+  host.key('x', 45);
+  for (int i = 0; i < 19; ++i) host.key('y', 21);
+  host.key(13, 28);
   start();
-  machine->cpu_loops(100'000);
+  char buffer[40] = {char(30)};
+  EXPECT_STREQ(services->read_line(buffer), "xyyyyyyyyyyyyyyyyyyy");
+  EXPECT_EQ(host.bells(), 0);
+}
+
+TEST_F(ServicesFixture, FlushDiscardsTypedKeys) {
+  // "abc" typed, then three keys at once at 60 ms: at 65 ms two of them are still held.
+  host.type("abc").key('a', 30).key('b', 48).key('c', 46).wait_ms(100).checkpoint("end");
+  start();
+  machine->cpu_loops(65'000);
   EXPECT_TRUE(services->key_pressed());
   services->flush_keyboard();
   EXPECT_FALSE(services->key_pressed());
+  machine->cpu_loops(100'000);
+  EXPECT_FALSE(services->key_pressed()) << "nor do keys the keyboard still held come later";
 }
 
 TEST_F(ServicesFixture, LineInputEchoesEditsAndLimits) {

@@ -27,6 +27,7 @@ void OpenBox::close() {
 
 bool run_choice_box(Editor& editor, const ChoiceBox& choice) {
   OpenBox box(editor, choice.box, choice.attr);
+  if (choice.fill) choice.fill();
   const int first_row = choice.box.row + 1;
   const int last_row = first_row + int(choice.items.size()) - 1;
   auto confine = [&] {
@@ -43,9 +44,11 @@ bool run_choice_box(Editor& editor, const ChoiceBox& choice) {
     int index = s.pointer_row - first_row;
     if (index < 0 || index >= int(choice.items.size())) continue;
     const ChoiceItem& item = choice.items[size_t(index)];
-    CellRun cells{choice.highlight_col, s.pointer_row, choice.highlight_width};
+    CellRun cells{choice.highlight_col, s.pointer_row,
+                  item.highlight_width ? item.highlight_width : choice.highlight_width};
+    const std::string shown = item.detail ? item.detail() : detail;
     editor.show_hint(cells.col, cells.row, cells.width, item.hint,
-                     detail.empty() ? nullptr : detail.c_str());
+                     shown.empty() ? nullptr : shown.c_str());
     if (s.left_state != BUTTON_RELEASED || !item.act) continue;
     if (item.marked_while_acting) {
       editor.show_hint_nothing();

@@ -46,6 +46,10 @@ struct ChoiceItem {
   std::function<After()> act;
   // The item's cells stay inverted while it acts (it opens a flow of its own).
   bool marked_while_acting = false;
+  // What the detail area shows on its row, when it is not the box's record title.
+  std::function<std::string()> detail = nullptr;
+  // The cells lit on its row; the box's highlight width when 0.
+  int highlight_width = 0;
 };
 
 // A framed column of items, one per row below the top edge, chosen with the left button
@@ -57,6 +61,8 @@ struct ChoiceBox {
   int highlight_col = 0, highlight_width = 0;
   std::vector<ChoiceItem> items;
   std::string_view detail;  // the title of the record the box works on, or none
+  // Draws what the box shows besides its lines, once they stand.
+  std::function<void()> fill;
   // Where the pointer goes when the box closes.
   CellRect range_back;
   Cell pointer_back;

@@ -50,6 +50,7 @@ void Editor::poll_pointer() {
   };
   follow(s.left_state, m2 & 1);
   follow(s.right_state, m2 & 2);
+  s.middle_down = m2 & 4;
 }
 
 void Editor::confine_pointer(int left, int top, int right, int bottom, int col, int row) {
@@ -139,7 +140,7 @@ int Editor::wait_key_or_click(WaitMode mode) {
       if (s.left_state == BUTTON_RELEASED || s.right_state == BUTTON_RELEASED) return 0;
       continue;
     }
-    if (s.left_state != BUTTON_IDLE || s.right_state != BUTTON_IDLE) return 0;
+    if (s.left_state != BUTTON_IDLE || s.right_state != BUTTON_IDLE || s.middle_down) return 0;
     driver_call(11);
     s.motion_x = int16_t(s.motion_x + int16_t(m3));
     s.motion_y = int16_t(s.motion_y + int16_t(m4));
