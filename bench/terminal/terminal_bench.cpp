@@ -3,11 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
+#include "cpu_while_waiting.h"
 #include "kit/screen.h"
 #include "kit/services.h"
+#include "mtest/ps2/machine_hardware.h"
 #include "mtest/shell.h"
 #include "pc/host/scripted_host.h"
 #include "pc/host/terminal_screen.h"
@@ -25,7 +26,8 @@ pc::Frame main_screen() {
   pc::Machine machine(settings, host);
   kit::Screen screen(machine, kit::Variant::tester());
   kit::Services services(machine);
-  mtest::TestProgram program(screen, services);
+  mtest::MachineHardware hardware(machine);
+  mtest::TestProgram program(screen, services, hardware);
   try {
     program.run();
   } catch (const pc::ScriptEnded&) {
@@ -99,24 +101,8 @@ void MoveReachesTerminal(benchmark::State& state) {
 }
 BENCHMARK(MoveReachesTerminal)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// Nanoseconds the process has run on a processor.
-double cpu_ns(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
-  return ns;
-}
-
 void CpuWhileWaitingAtMainScreen(benchmark::State& state) {
-  auto s = mtest_at_main_screen();
-  for (auto _ : state) {
-    double before = cpu_ns(s->pid());
-    auto start = std::chrono::steady_clock::now();
-    s->wait_for([] { return false; }, 5000);
-    std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(wall.count());
-    state.counters["cpu_percent"] = 100 * (cpu_ns(s->pid()) - before) / (wall.count() * 1e9);
-  }
+  measure_cpu_while_waiting(state, *mtest_at_main_screen());
 }
 BENCHMARK(CpuWhileWaitingAtMainScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

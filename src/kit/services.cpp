@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pc/machine.h"
 
@@ -161,6 +162,75 @@ int Services::dos_version_ok() {
   return minor >= 30 ? 1 : 0;
 }
 
+DosTime Services::get_time() {
+  pc::Regs r;
+  r.ax = 0x2C00;
+  dos(r);
+  return {r.ch(), r.cl(), r.dh(), r.dl()};
+}
+
+uint8_t Services::set_time(const DosTime& time) {
+  pc::Regs r;
+  r.ax = 0x2D00;
+  r.cx = uint16_t(time.hour << 8 | time.minute);
+  r.dx = uint16_t(time.second << 8 | time.hundredths);
+  dos(r);
+  return r.al();
+}
+
+pc::FarPtr Services::get_vector(uint8_t n) {
+  pc::Regs r;
+  r.ax = uint16_t(0x3500 | n);
+  dos(r);
+  return {r.es, r.bx};
+}
+
+void Services::set_vector(uint8_t n, pc::FarPtr routine) {
+  pc::Regs r;
+  r.ax = uint16_t(0x2500 | n);
+  r.ds = routine.seg;
+  r.dx = routine.off;
+  dos(r);
+}
+
+PointingResult Services::pointing_device(uint8_t subfunction, uint8_t parameter) {
+  pc::Regs r;
+  r.ax = uint16_t(0xC200 | subfunction);
+  r.bx = uint16_t(parameter << 8);
+  machine_.interrupt(0x15, r);
+  return {r.ah(), r.bh(), r.bl(), r.cl(), r.dl()};
+}
+
+void Services::reset_alarm() {
+  pc::Regs r;
+  r.ax = 0x0700;
+  machine_.interrupt(0x1A, r);
+}
+
+bool Services::set_alarm(uint8_t hours, uint8_t minutes, uint8_t seconds) {
+  pc::Regs r;
+  r.ax = 0x0600;
+  r.cx = uint16_t(hours << 8 | minutes);
+  r.dx = uint16_t(seconds << 8);
+  machine_.interrupt(0x1A, r);
+  return !r.carry;
+}
+
+uint8_t Services::model_byte() {
+  return machine_.peek(0xFFFF, 0x000E);
+}
+
+pc::FarPtr Services::routine_address(std::function<void()> routine) {
+  return machine_.register_routine([routine = std::move(routine)](pc::Regs&) { routine(); });
+}
+
+void Services::disable_interrupts() {
+  machine_.set_interrupts(false);
+}
+void Services::enable_interrupts() {
+  machine_.set_interrupts(true);
+}
+
 void Services::console_write(int ch) {
   pc::Regs r;
   r.ax = 0x0600;
@@ -178,6 +248,13 @@ bool Services::key_pressed() {
 int Services::get_key() {
   pc::Regs r;
   r.ax = 0x0700;
+  dos(r);
+  return r.al();
+}
+
+int Services::get_key_echo() {
+  pc::Regs r;
+  r.ax = 0x0100;
   dos(r);
   return r.al();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 
@@ -17,7 +18,19 @@ struct ConsoleChar {
   bool none = true;
 };
 
-// The door to the resident mouse driver, the keyboard and DOS.
+// A DOS clock reading (INT 21h AH=2Ch) or setting (AH=2Dh).
+struct DosTime {
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  bool operator==(const DosTime&) const = default;
+};
+
+// What the BIOS pointing-device services (INT 15h AH=C2h) leave: AH (0 on success) and the
+// result registers.
+struct PointingResult {
+  uint8_t status = 0, bh = 0, bl = 0, cl = 0, dl = 0;
+};
+
+// The door to the resident mouse driver, the keyboard, DOS and the BIOS.
 class Services {
  public:
   explicit Services(pc::Machine& machine);
@@ -44,12 +57,31 @@ class Services {
   int find_first(uint8_t* record, const char* pattern, int attributes);
   int find_next(const char* pattern, int attributes);
   int dos_version_ok();
+  DosTime get_time();
+  // AL: 0 when DOS took the time, FFh when it refused it.
+  uint8_t set_time(const DosTime& time);
+  pc::FarPtr get_vector(uint8_t n);
+  void set_vector(uint8_t n, pc::FarPtr routine);
+
+  // INT 15h AH=C2h with AL = `subfunction` and BH = `parameter`.
+  PointingResult pointing_device(uint8_t subfunction, uint8_t parameter);
+  // INT 1Ah AH=07h and AH=06h, the real-time-clock alarm; the time in packed BCD. False when
+  // the clock refused the alarm.
+  void reset_alarm();
+  bool set_alarm(uint8_t hours, uint8_t minutes, uint8_t seconds);
+  // The machine model byte at F000:FFFE.
+  uint8_t model_byte();
+  // The far address at which the machine calls `routine` (an interrupt routine).
+  pc::FarPtr routine_address(std::function<void()> routine);
+  void disable_interrupts();
+  void enable_interrupts();
   // DOS direct console output (INT 21h AH=06h): one character, BEL sounds the bell.
   void console_write(int ch);
 
   // What the programs take from the standard library's console and standard output.
   bool key_pressed();             // console key test
   int get_key();                  // console key read without echo
+  int get_key_echo();             // console key read with echo
   void print(const char* text);   // to standard output
   char* read_line(char* buffer);  // console line input: buffer[0] = size; text from buffer + 2
   // The idle pass of a loop that waits on a variable changed at interrupt time.

@@ -3,6 +3,7 @@
 
 #include "kit/screen.h"
 #include "kit/services.h"
+#include "mtest/ps2/machine_hardware.h"
 #include "mtest/shell.h"
 #include "pc/host/terminal_program.h"
 
@@ -22,7 +23,8 @@ constexpr char kHelp[] =
 int test_program(pc::Machine& machine) {
   kit::Screen screen(machine, kit::Variant::tester());
   kit::Services services(machine);
-  return mtest::TestProgram(screen, services).run();
+  mtest::MachineHardware hardware(machine);
+  return mtest::TestProgram(screen, services, hardware).run();
 }
 
 }  // namespace

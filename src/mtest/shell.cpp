@@ -23,8 +23,8 @@ constexpr uint16_t kScreenMask = 0x77FF, kCursorMask = 0x7700;
 
 }  // namespace
 
-TestProgram::TestProgram(kit::Screen& screen_, kit::Services& services_)
-    : screen(screen_), services(services_) {}
+TestProgram::TestProgram(kit::Screen& screen_, kit::Services& services_, Hardware& hardware_)
+    : screen(screen_), services(services_), hardware(hardware_) {}
 
 void TestProgram::driver_call(uint16_t function) {
   m1 = function;
@@ -296,8 +296,11 @@ int16_t TestProgram::read_number(int col, int row, int max) {
   char* text = services.read_line(buffer);
   screen.put_text(col, row, text, 1, attr().box);
   screen.hide_text_cursor();
-  long value = std::strtol(text, nullptr, 10);
-  return int16_t(value % 32768);
+  return number_value(text);
+}
+
+int16_t number_value(const char* text) {
+  return int16_t(std::strtol(text, nullptr, 10) % 32768);
 }
 
 void TestProgram::wait_click(int mask) {

@@ -4,6 +4,7 @@
 
 #include "kit/screen.h"
 #include "kit/services.h"
+#include "mtest/ps2/hardware.h"
 
 namespace mtest {
 
@@ -24,7 +25,7 @@ inline constexpr Attributes kMonoAttributes = {0x07, 0x70, 0x07, 0x07, 0x70, 0x7
 // test screen shares. It owns its state for the whole run.
 class TestProgram {
  public:
-  TestProgram(kit::Screen& screen, kit::Services& services);
+  TestProgram(kit::Screen& screen, kit::Services& services, Hardware& hardware);
 
   // Runs the program from start-up to exit; returns the exit status.
   int run();
@@ -56,6 +57,7 @@ class TestProgram {
 
   kit::Screen& screen;
   kit::Services& services;
+  Hardware& hardware;  // the PS/2 screens' own way to the keyboard controller
 
   // The program's state, under its own names.
   uint16_t m1 = 0, m2 = 0, m3 = 0, m4 = 0;
@@ -75,6 +77,17 @@ class TestProgram {
   uint8_t saved_drive = 0;
   char text_buf[39] = {};
   std::array<uint8_t, 4000> screen_save{};
+  // The PS/2 menu's item last pointed at, kept from one visit to the next.
+  uint8_t menu_last_group = 0, menu_last_row = 0;
+  pc::FarPtr alarm_routine;  // the alarm handler's address, once the report rate needs it
+
+  // What a test keeps for the message it shows.
+  struct TestValues {
+    bool range_is_y = false;    // Set Y Range rather than Set X Range
+    int button_index = 0;       // Get Btn. Press / Release: 0 left, 1 right, 2 middle
+    uint16_t button_count = 0;  // what the driver counted
+    bool releases = false;      // Get Btn. Release rather than Get Btn. Press
+  } test_values;
 
  private:
   bool start_up();
@@ -86,6 +99,9 @@ class TestProgram {
 
   uint16_t polled_buttons_ = 0;  // the buttons the last poll saw
 };
+
+// Typed text as a number: the long conversion, then the remainder by 32768.
+int16_t number_value(const char* text);
 
 // The test a cell's number leads to: the table from the hit test to test numbers.
 extern const std::array<int, 19> cell_tests;

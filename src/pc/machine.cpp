@@ -14,8 +14,16 @@ constexpr uint16_t kCrtStatusPort = 0x3DA;
 constexpr uint16_t kKbcDataPort = 0x60;
 constexpr uint16_t kKbcStatusPort = 0x64;
 constexpr uint16_t kSlaveMaskPort = 0xA1;
+// A terminal may deliver many keys at once (a paste, a fast typist over a slow link); the
+// keyboard sends them one at a time at this pace, so that the BIOS buffer is not flooded
+// while the program has had no chance to read it.
+constexpr Micros kKeyInterval = 10 * kMillisecond;
+constexpr size_t kMostTypedKeys = 256;
 // Port accesses are spent as machine time in batches of this many microseconds.
 constexpr uint64_t kBusBatch = 1000;
+// A driver call takes the time of one on a PC (the INT, the driver's work, the IRET), so that
+// a run of calls spans time the DOS clock can measure.
+constexpr Micros kDriverCall = 50;
 
 constexpr uint32_t physical(uint16_t seg, uint16_t off) {
   return (uint32_t(seg) << 4) + off;
@@ -64,7 +72,7 @@ Machine::~Machine() = default;
 
 void Machine::deliver(const HostEvent& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    kbc_.key(*key);
+    if (typed_.size() < kMostTypedKeys) typed_.push_back(*key);
   } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
     host_pointer_ = *pointer;
     if (pointing_) pointing_->host_pointer(*pointer, host_.now());
@@ -77,6 +85,7 @@ void Machine::sync() {
   bool changed = !events_.empty();
   for (const auto& e : events_) deliver(e);
   Micros now = host_.now();
+  if (send_typed_key(now)) changed = true;
   if (pointing_ && pointing_->next_deadline() <= now) {
     pointing_->run_until(now);
     changed = true;
@@ -89,8 +98,18 @@ void Machine::sync() {
   if (changed) polls_since_change_.clear();
 }
 
+bool Machine::send_typed_key(Micros now) {
+  if (typed_.empty() || now < next_key_at_) return false;
+  kbc_.key(typed_.front());
+  typed_.pop_front();
+  next_key_at_ = now + kKeyInterval;
+  return true;
+}
+
 Micros Machine::next_deadline() const {
-  return std::min(pointing_ ? pointing_->next_deadline() : kForever, rtc_.next_deadline());
+  Micros key_due = typed_.empty() ? kForever : next_key_at_;
+  return std::min(
+      {key_due, pointing_ ? pointing_->next_deadline() : kForever, rtc_.next_deadline()});
 }
 
 void Machine::set_interrupts(bool enabled) {
@@ -153,6 +172,15 @@ void Machine::cpu_loops(uint64_t passes) {
   Micros end = host_.now() + Micros(passes);
   sync();
   while (host_.now() < end) block(std::min(end, next_deadline()), WaitKind::timed);
+}
+
+void Machine::spend(Micros length) {
+  Micros end = host_.now() + length;
+  sync();
+  while (host_.now() < end) {
+    host_.wait(std::min(end, next_deadline()), WaitKind::timed);
+    sync();
+  }
 }
 
 std::optional<KeyEvent> Machine::take_key(bool wait) {
@@ -220,7 +248,10 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
       break;
     case 0x33:
       if (!driver_) break;  // no driver: the vector leads to a bare return
-      if (r.ax == 3 || r.ax == 5 || r.ax == 6 || r.ax == 11) {
+      spend(kDriverCall);
+      // Reading the motion counters is sampling, not waiting: a loop of those alone does not
+      // sleep until the mouse moves.
+      if (r.ax == 3 || r.ax == 5 || r.ax == 6) {
         poll_point(poll_kind(0x33, r.ax, r.bx));
       } else {
         sync();

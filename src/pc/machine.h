@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ class Machine {
 
   // The time `passes` turns of a LOOP instruction take (one microsecond each).
   void cpu_loops(uint64_t passes);
+  // Time the processor spends inside a call: it passes, and what falls due in it happens,
+  // without the screen being shown anew halfway through the program's drawing.
+  void spend(Micros length);
   // One pass of a loop that waits for something interrupt-time code changes.
   void idle();
 
@@ -63,7 +67,11 @@ class Machine {
   // Services for the devices.
   std::optional<KeyEvent> take_key(bool wait);
   bool key_waiting();
-  void flush_keys() { keyboard_.flush(); }
+  // Discards what has been typed, also keys the keyboard has not sent yet.
+  void flush_keys() {
+    keyboard_.flush();
+    typed_.clear();
+  }
   void console_out(uint8_t ch);
   void bell() { host_.bell(); }
 
@@ -79,6 +87,7 @@ class Machine {
 
  private:
   void sync();
+  bool send_typed_key(Micros now);
   void deliver(const HostEvent& event);
   void block(Micros deadline, WaitKind kind);
   void idle_wait();
@@ -111,6 +120,9 @@ class Machine {
   uint64_t bus_time_ = 0;      // microseconds of port access not yet spent
   std::set<uint32_t> polls_since_change_;
   std::vector<HostEvent> events_;
+  // Keys the host delivered and the keyboard has still to send, one at a time.
+  std::deque<KeyEvent> typed_;
+  Micros next_key_at_ = 0;
   std::vector<std::function<void(Regs&)>> routines_;
 };
 

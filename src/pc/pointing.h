@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <deque>
+
 #include "pc/clock.h"
 #include "pc/host.h"
 
@@ -12,6 +15,31 @@ class PointingHardware {
   virtual void host_pointer(const PointerEvent& event, Micros now) = 0;
   virtual Micros next_deadline() const { return kForever; }
   virtual void run_until(Micros /*now*/) {}
+};
+
+// The button states a mouse has still to report, in order. A terminal may deliver a press
+// and its release together; each still goes out in a report of its own, as a hand on a
+// real mouse would hold the button for a sample or two.
+class ButtonChanges {
+ public:
+  void host(uint8_t buttons) {
+    if (buttons != latest()) waiting_.push_back(buttons);
+  }
+  // What the next report carries.
+  uint8_t next() const { return waiting_.empty() ? reported_ : waiting_.front(); }
+  // What the buttons are now.
+  uint8_t latest() const { return waiting_.empty() ? reported_ : waiting_.back(); }
+  bool pending() const { return !waiting_.empty(); }
+  // The next state has gone out.
+  void reported() {
+    if (waiting_.empty()) return;
+    reported_ = waiting_.front();
+    waiting_.pop_front();
+  }
+
+ private:
+  uint8_t reported_ = 0;
+  std::deque<uint8_t> waiting_;
 };
 
 }  // namespace pc

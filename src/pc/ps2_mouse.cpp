@@ -175,8 +175,9 @@ void Ps2Mouse::parameter(uint8_t byte) {
 }
 
 std::array<uint8_t, 3> Ps2Mouse::status() const {
+  uint8_t now = buttons_.latest();
   uint8_t s = uint8_t((remote_ ? 0x40 : 0) | (enabled_ ? 0x20 : 0) | (scaling_2to1_ ? 0x10 : 0) |
-                      (buttons_ & 1) << 2 | (buttons_ & 4) >> 1 | (buttons_ & 2) >> 1);
+                      (now & 1) << 2 | (now & 4) >> 1 | (now & 2) >> 1);
   return {s, resolution_, rate_};
 }
 
@@ -189,13 +190,13 @@ void Ps2Mouse::take_motion(Micros until) {
 std::vector<uint8_t> Ps2Mouse::packet(bool scale) {
   int x = scale ? scaled(count_x_) : count_x_;
   int y = scale ? scaled(count_y_) : count_y_;
-  uint8_t first = uint8_t(0x08 | (buttons_ & 7));
+  uint8_t first = uint8_t(0x08 | (buttons_.next() & 7));
   uint8_t bx = count_byte(x, 0x10, 0x40, first);
   uint8_t by = count_byte(y, 0x20, 0x80, first);
   std::vector<uint8_t> p{first, bx, by};
   if (id_ >= 3) p.push_back(0);  // the wheel mice's fourth byte: no wheel motion
   count_x_ = count_y_ = 0;
-  reported_buttons_ = buttons_;
+  buttons_.reported();
   position_news_ = false;
   return p;
 }
@@ -218,7 +219,7 @@ void Ps2Mouse::host_pointer(const PointerEvent& event, Micros now) {
   host_x_ = event.x;
   host_y_ = event.y;
   host_seen_ = true;
-  buttons_ = event.buttons;
+  buttons_.host(event.buttons);
   wake(now);
 }
 
@@ -227,8 +228,7 @@ bool Ps2Mouse::streaming() const {
 }
 
 bool Ps2Mouse::has_news() const {
-  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != reported_buttons_ ||
-         position_news_;
+  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_.pending() || position_news_;
 }
 
 Micros Ps2Mouse::next_deadline() const {
@@ -240,8 +240,7 @@ void Ps2Mouse::run_until(Micros now) {
     Micros t = next_tick_;
     next_tick_ = tick_after(t);
     take_motion(t);
-    if (count_x_ == 0 && count_y_ == 0 && buttons_ == reported_buttons_ && !position_news_)
-      continue;
+    if (count_x_ == 0 && count_y_ == 0 && !buttons_.pending() && !position_news_) continue;
     last_sent_ = packet(scaling_2to1_);
     for (uint8_t b : last_sent_) out_.push_back({b, false});
     kbc_.device_ready();

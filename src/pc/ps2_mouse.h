@@ -63,7 +63,7 @@ class Ps2Mouse : public AuxDevice, public PointingHardware {
   HostMotion motion_;
   CountScale scale_x_, scale_y_;
   int count_x_ = 0, count_y_ = 0;
-  uint8_t buttons_ = 0, reported_buttons_ = 0;
+  ButtonChanges buttons_;
   int host_x_ = 0, host_y_ = 0;
   bool host_seen_ = false;
   bool position_news_ = false;  // a host position the driver has not had yet

@@ -29,13 +29,12 @@ void SerialMouse::host_pointer(const PointerEvent& event, Micros now) {
   position_news_ = position_news_ || !host_seen_;
   host_ = event;
   host_seen_ = true;
-  buttons_ = event.buttons;
+  buttons_.host(event.buttons);
   next_look_ = std::max(next_look_, now);
 }
 
 bool SerialMouse::has_news() const {
-  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_ != sent_buttons_ ||
-         position_news_;
+  return !motion_.still() || count_x_ != 0 || count_y_ != 0 || buttons_.pending() || position_news_;
 }
 
 Micros SerialMouse::next_deadline() const {
@@ -53,7 +52,7 @@ void SerialMouse::run_until(Micros now) {
     auto [px, py] = motion_.take(t);
     count_x_ += px;
     count_y_ += 2 * py;
-    if (count_x_ == 0 && count_y_ == 0 && buttons_ == sent_buttons_ && !position_news_) {
+    if (count_x_ == 0 && count_y_ == 0 && !buttons_.pending() && !position_news_) {
       next_look_ = t + kScan;
       continue;
     }
@@ -68,9 +67,10 @@ Micros SerialMouse::packet_time() const {
 }
 
 std::vector<uint8_t> SerialMouse::encode() {
-  sent_buttons_ = buttons_;
+  uint8_t held = buttons_.next();
+  buttons_.reported();
   position_news_ = false;
-  bool left = buttons_ & 1, right = buttons_ & 2, middle = buttons_ & 4;
+  bool left = held & 1, right = held & 2, middle = held & 4;
   if (protocol_ == SerialProtocol::microsoft) {
     int dx = share(count_x_), dy = share(count_y_);
     return {uint8_t(0x40 | left << 5 | right << 4 | (dy >> 6 & 3) << 2 | (dx >> 6 & 3)),

@@ -33,7 +33,7 @@ class SerialMouse : public PointingHardware {
   SerialProtocol protocol_;
   HostMotion motion_;
   int count_x_ = 0, count_y_ = 0;  // +y down
-  uint8_t buttons_ = 0, sent_buttons_ = 0;
+  ButtonChanges buttons_;
   PointerEvent host_{};
   bool host_seen_ = false;
   bool position_news_ = false;    // a host position the driver has not had yet

@@ -1,11 +1,14 @@
 // menuedit itself in a pseudo-terminal, read by a real terminal emulator, driven by the
 // escape sequences a terminal sends for its mouse and keys.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
-#include <string>
+#include <utility>
 
 #include "menuedit/document/menu_files.h"
 #include "pty_session.h"
@@ -14,95 +17,130 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Drive {
+  fs::path path = fs::temp_directory_path() / ("menuedit-e2e-" + std::to_string(::getpid()));
+  Drive() { fs::create_directories(path); }
+  ~Drive() { fs::remove_all(path); }
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::unique_ptr<PtySession> start(const Drive& drive) {
+  std::vector<std::string> env = {"TERM=xterm-256color",
+                                  "LANG=C.UTF-8",
+                                  "LC_ALL=C.UTF-8",
+                                  "COLORTERM=truecolor",
+                                  "PATH=/usr/bin:/bin",
+                                  "HOME=/tmp",
+                                  "NORVANE_DRIVES=C=" + drive.path.string()};
+  return std::make_unique<PtySession>(std::vector<std::string>{MENUEDIT_PATH}, env, 80, 25);
+}
+
+bool shows(PtySession& s, int col, int row, const std::string& text) {
+  int cells = 0;  // one a character: the bytes that do not continue one
+  for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+  return s.view().text(col, row, cells) == text;
+}
+bool shows_soon(PtySession& s, int col, int row, const std::string& text) {
+  return s.wait_for([&] { return shows(s, col, row, text); });
+}
+
 // SGR mouse reports: the cell is 0-based here, 1-based on the wire.
 std::string sgr(int code, int col, int row, char final = 'M') {
   return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" +
          std::to_string(row + 1) + final;
 }
+// A left click: moved there, pressed, released, in one write as a quick hand may send it.
+void click(PtySession& s, int col, int row) {
+  s.send(sgr(35, col, row) + sgr(0, col, row) + sgr(0, col, row, 'm'));
+}
 
-struct Editor {
-  fs::path dir = fs::temp_directory_path() / ("menuedit-e2e-" + std::to_string(::getpid()));
-  std::unique_ptr<PtySession> s;
+void open_file_box(PtySession& s) {
+  click(s, 58, 1);
+  ASSERT_TRUE(shows_soon(s, 59, 3, "║ Load  ║"));
+}
 
-  Editor() {
-    fs::create_directories(dir);
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",
-                                    "LC_ALL=C.UTF-8",      "PATH=/usr/bin:/bin",
-                                    "HOME=/tmp",           "NORVANE_DRIVES=C=" + dir.string()};
-    s = std::make_unique<PtySession>(std::vector<std::string>{MENUEDIT_PATH}, env, 80, 25);
+void quit(PtySession& s) {
+  click(s, 61, 6);
+  ASSERT_TRUE(shows_soon(s, 0, 24, "Status : Are You Sure ? ( L_Btn/Yes )"));
+  click(s, 61, 6);
+  auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_FALSE(s.view().alternate_screen);
+  EXPECT_EQ(s.view().mouse_mode, 0);
+  EXPECT_TRUE(s.view().cursor_visible);
+  EXPECT_TRUE(s.terminal_is_cooked());
+}
+
+TEST(MenueditTerminal, SaveUnderATypedNameQuitThenLoadItBack) {
+  Drive drive;
+  {
+    auto s = start(drive);
+    ASSERT_TRUE(shows_soon(*s, 52, 6, "Lt_Btn     :   NO DEFINED"));
+    EXPECT_TRUE(shows(*s, 2, 16, "Up         Right"));
+    EXPECT_TRUE(s->view().alternate_screen);
+    EXPECT_EQ(s->view().mouse_mode, 3);
+    open_file_box(*s);
+    click(*s, 61, 4);
+    ASSERT_TRUE(shows_soon(*s, 0, 24, "Status : Keyin Menu Data File Name (~.KDS)"));
+    s->send("mymenu\r");
+    ASSERT_TRUE(shows_soon(*s, 0, 24, "Status : Are You Sure ? ( L_Btn/YES )"));
+    EXPECT_TRUE(shows(*s, 55, 24, "MYMENU.KDS"));
+    click(*s, 61, 4);
+    ASSERT_TRUE(shows_soon(*s, 64, 1, "C:MYMENU.KDS"));
+    quit(*s);
   }
-  ~Editor() { fs::remove_all(dir); }
-
-  bool shows(int col, int row, const std::string& text) {
-    int cells = 0;
-    for (unsigned char c : text) cells += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
-    return s->wait_for([&] { return s->view().text(col, row, cells) == text; });
-  }
-  // Sends and gives the emulated mouse time to report it, as a hand would.
-  void send(const std::string& bytes) {
-    s->send(bytes);
-    s->wait_for([] { return false; }, 60);
-  }
-  // A left (or right) click where the pointer moves to first.
-  void click(int col, int row, int button = 0) {
-    send(sgr(35, col, row));
-    send(sgr(button, col, row));
-    send(sgr(button, col, row, 'm'));
-  }
-};
-
-TEST(MenueditTerminal, KeysRecordedInAMacroAreSavedAsTheirCodes) {
-  Editor e;
-  ASSERT_TRUE(e.shows(2, 16, "Up"));
-  e.click(20, 14);  // the list's title: Add
-  ASSERT_TRUE(e.shows(24, 16, "║ Add New Macro ║"));
-  e.click(25, 16);
-  ASSERT_TRUE(e.shows(33, 17, "Macro"));
-  e.s->send("Keys\r");
-  ASSERT_TRUE(e.shows(13, 18, "Keys"));
-
-  e.click(14, 18);
-  ASSERT_TRUE(e.shows(19, 18, "║ Modify ║"));
-  e.click(20, 18);
-  ASSERT_TRUE(e.shows(32, 4, " Define Macro "));
-  EXPECT_TRUE(e.s->view().cursor_visible);
-  e.s->send("\x03");
-  ASSERT_TRUE(e.shows(3, 5, "^C"));
-  e.s->send("\x1bOP");
-  ASSERT_TRUE(e.shows(3, 5, "^C[F1]"));
-  e.s->send("\x1bq");
-  ASSERT_TRUE(e.shows(3, 5, "^C[F1]~Q"));
-  // Both buttons: the left, then the right while it is held.
-  e.send(sgr(0, 20, 18));
-  e.send(sgr(2, 20, 18));
-  e.send(sgr(0, 20, 18, 'm'));
-  e.send(sgr(2, 20, 18, 'm'));
-  ASSERT_TRUE(e.shows(17, 4, " Menu   List "));
-  ASSERT_TRUE(e.shows(19, 18, "║ Modify ║")) << "back in the macro's box";
-  e.click(20, 18, 2);
-  ASSERT_TRUE(e.shows(13, 18, "Keys      "));
-
-  e.click(58, 1);
-  ASSERT_TRUE(e.shows(59, 4, "║ Save  ║"));
-  e.click(61, 4);
-  e.s->wait_for([] { return false; }, 300);  // the name entry opens
-  // Fewer at a time than the PC's type-ahead buffer holds.
-  e.send(std::string(14, '\x7f'));
-  e.send("keys\r");
-  ASSERT_TRUE(e.shows(9, 24, "Are You Sure ? ( L_Btn/YES )"));
-  e.click(61, 4);
-  ASSERT_TRUE(e.shows(64, 1, "C:KEYS.KDS"));
-
   document::MenuDocument doc;
-  ASSERT_TRUE(document::load_menu_text(doc, e.dir / "KEYS.KDS").ok);
-  ASSERT_EQ(doc.macro_count(), 5);
-  const document::Macro& keys = *doc.macros.head()->next->next->next->next;
-  EXPECT_EQ(keys.title, "Keys");
-  EXPECT_EQ(keys.keys.codes, (std::vector<document::KeyCode>{3, -59, -16}));
+  document::make_initial_document(doc);
+  ASSERT_TRUE(document::save_menu_files(doc, drive.path / "R.KDB", drive.path / "R.KDS").ok);
+  EXPECT_EQ(read_file(drive.path / "MYMENU.KDB"), read_file(drive.path / "R.KDB"));
+  EXPECT_EQ(read_file(drive.path / "MYMENU.KDS"), read_file(drive.path / "R.KDS"));
+  fs::remove(drive.path / "R.KDB");
+  fs::remove(drive.path / "R.KDS");
 
-  e.click(61, 6);
-  e.click(61, 6);
-  EXPECT_TRUE(e.s->wait_exit().has_value());
+  auto s = start(drive);
+  ASSERT_TRUE(shows_soon(*s, 52, 6, "Lt_Btn"));
+  open_file_box(*s);
+  click(*s, 61, 3);
+  ASSERT_TRUE(shows_soon(*s, 62, 5, "║   MYMENU.KDS ║"));
+  click(*s, 66, 5);
+  ASSERT_TRUE(shows_soon(*s, 0, 24, "Status : L_Btn/Loading, R_Btn/Abort"));
+  click(*s, 66, 5);
+  ASSERT_TRUE(shows_soon(*s, 64, 1, "C:MYMENU.KDS"));
+  ASSERT_TRUE(shows_soon(*s, 55, 2, "╨──────╨"));  // the File box has closed
+  open_file_box(*s);
+  quit(*s);
+}
+
+// The program's output and exit status for a command line.
+std::pair<std::string, int> run_with(const std::string& arguments) {
+  FILE* p = popen((std::string(MENUEDIT_PATH) + " " + arguments + " </dev/null 2>&1").c_str(), "r");
+  std::string text;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) text.append(buffer, n);
+  return {text, WEXITSTATUS(pclose(p))};
+}
+
+TEST(MenueditCommandLine, HelpVersionAndUsageErrors) {
+  auto [help, help_status] = run_with("--help");
+  EXPECT_EQ(help_status, 0);
+  EXPECT_EQ(help.rfind("Usage: menuedit [--help | --version]\n", 0), 0u) << help;
+  EXPECT_NE(help.find("NORVANE_DRIVES"), std::string::npos);
+  EXPECT_EQ(run_with("--version"),
+            std::make_pair(std::string("menuedit (Norvane Mouse Menu Editor) 1.30\n"), 0));
+  for (const char* wrong : {"--frobnicate", "MENU.KDS", "--help --version"}) {
+    auto [text, status] = run_with(wrong);
+    EXPECT_EQ(status, 2) << wrong;
+    EXPECT_NE(text.find("Usage: menuedit"), std::string::npos) << wrong;
+  }
+  auto [text, status] = run_with("");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(text.find("standard input is not a terminal"), std::string::npos) << text;
 }
 
 }  // namespace

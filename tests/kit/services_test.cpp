@@ -51,9 +51,9 @@ TEST_F(ServicesFixture, WithoutADriverFunctionZeroLeavesAx) {
 }
 
 TEST_F(ServicesFixture, ReadKeyFoldsExtendedKeys) {
-  host.key(13, 28).key(27, 1).key(0, 59).key('a', 30).wait_ms(10).checkpoint("end");
+  host.key(13, 28).key(27, 1).key(0, 59).key('a', 30).wait_ms(100).checkpoint("end");
   start();
-  machine->cpu_loops(1000);
+  machine->cpu_loops(100'000);
   EXPECT_EQ(services->read_key(), 13);
   EXPECT_EQ(services->read_key(), 27);
   EXPECT_EQ(services->read_key(), -59);
@@ -61,13 +61,27 @@ TEST_F(ServicesFixture, ReadKeyFoldsExtendedKeys) {
   EXPECT_EQ(services->read_key(), 0);
 }
 
-TEST_F(ServicesFixture, FlushDiscardsTypedKeys) {
-  host.type("abc").checkpoint("typed");
+TEST_F(ServicesFixture, KeysDeliveredAtOnceAreAllTyped) {
+  // Twenty keys in one go overflow no buffer: the keyboard sends them one at a time.
+  host.key('x', 45);
+  for (int i = 0; i < 19; ++i) host.key('y', 21);
+  host.key(13, 28);
   start();
-  machine->cpu_loops(100'000);
+  char buffer[40] = {char(30)};
+  EXPECT_STREQ(services->read_line(buffer), "xyyyyyyyyyyyyyyyyyyy");
+  EXPECT_EQ(host.bells(), 0);
+}
+
+TEST_F(ServicesFixture, FlushDiscardsTypedKeys) {
+  // "abc" typed, then three keys at once at 60 ms: at 65 ms two of them are still held.
+  host.type("abc").key('a', 30).key('b', 48).key('c', 46).wait_ms(100).checkpoint("end");
+  start();
+  machine->cpu_loops(65'000);
   EXPECT_TRUE(services->key_pressed());
   services->flush_keyboard();
   EXPECT_FALSE(services->key_pressed());
+  machine->cpu_loops(100'000);
+  EXPECT_FALSE(services->key_pressed()) << "nor do keys the keyboard still held come later";
 }
 
 TEST_F(ServicesFixture, LineInputEchoesEditsAndLimits) {
@@ -115,6 +129,44 @@ TEST_F(ServicesFixture, EventCounterCountsTheMaskedEvents) {
   services->wait_event_count(24);
   EXPECT_EQ(services->get_event_count(), 25);
   services->remove_event_handler();
+}
+
+// The clock, the interrupt vectors, the alarm and the BIOS pointing device, as the report-rate
+// test and the PS/2 screens use them.
+TEST_F(ServicesFixture, TimeVectorsAlarmAndPointingDevice) {
+  settings.model_byte = 0xFD;
+  start();
+  EXPECT_EQ(services->model_byte(), 0xFD);
+  EXPECT_EQ(services->set_time({23, 59, 59, 50}), 0);
+  EXPECT_EQ(services->get_time(), (kit::DosTime{23, 59, 59, 50}));
+  EXPECT_EQ(services->set_time({24, 0, 0, 0}), 0xFF) << "DOS refuses hour 24";
+  EXPECT_EQ(services->get_time(), (kit::DosTime{23, 59, 59, 50}));
+
+  int rang = 0;
+  pc::FarPtr alarm = services->routine_address([&] { ++rang; });
+  EXPECT_TRUE(services->get_vector(0x4A).null());
+  services->set_vector(0x4A, alarm);
+  EXPECT_EQ(services->get_vector(0x4A), alarm);
+  services->set_time({});
+  EXPECT_TRUE(services->set_alarm(0x00, 0x00, 0x01));
+  EXPECT_FALSE(services->set_alarm(0x00, 0x00, 0x02)) << "one alarm at a time";
+  machine->cpu_loops(990'000);
+  EXPECT_EQ(rang, 0);
+  machine->cpu_loops(20'000);
+  EXPECT_EQ(rang, 1);
+  services->reset_alarm();
+  EXPECT_TRUE(services->set_alarm(0x00, 0x00, 0x03));
+  services->reset_alarm();
+  machine->cpu_loops(3'000'000);
+  EXPECT_EQ(rang, 1) << "a reset alarm does not ring";
+
+  kit::PointingResult status = services->pointing_device(6, 0);
+  EXPECT_EQ(status.status, 0);
+  EXPECT_EQ(status.bl & 0x20, 0x20) << "the driver enabled the device";
+  EXPECT_EQ(status.cl, 2);
+  EXPECT_EQ(status.dl, 100);
+  EXPECT_EQ(services->pointing_device(2, 7).status, 2) << "no such rate";
+  EXPECT_EQ(services->pointing_device(4, 0).bh, 0);
 }
 
 }  // namespace

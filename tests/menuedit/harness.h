@@ -55,12 +55,14 @@ struct EditorRun {
   pc::Frame final_frame;
   bool keys_left = false;
   char drive_at_end = 0;
+  pc::Machine* running_machine = nullptr;  // while run() runs
 
   EditorRun() { settings.drives = {{'C', c.path}}; }
 
   // Runs the whole program, or `body` on a started editor when one is given.
   void run(const std::function<void(menuedit::Editor&)>& body = nullptr) {
     pc::Machine machine(settings, host);
+    running_machine = &machine;
     kit::Screen screen(machine, kit::Variant::editor());
     kit::Services services(machine);
     menuedit::Editor editor(screen, services);
@@ -76,6 +78,7 @@ struct EditorRun {
     final_frame = machine.frame();
     keys_left = !machine.keyboard().empty();
     drive_at_end = machine.dos().current_drive();
+    running_machine = nullptr;
   }
 
   // Takes a checkpoint, from a body, of the screen as the program has drawn it by now.

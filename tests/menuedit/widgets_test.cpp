@@ -229,4 +229,82 @@ TEST(EnterNumber, NonDigitsRingOnly) {
   EXPECT_EQ(entry.run.host.bells(), 2);
 }
 
+TEST(ShowNameField, EachKindShowsNothingAsItsOwnText) {
+  using menuedit::FieldText;
+  struct Case {
+    FieldText text;
+    int width, kind;
+    const char* shown;
+  } cases[] = {
+      {{}, 10, 0, "          "},
+      {{}, 10, 1, "NO DEFINED"},
+      {{}, 10, 2, "NO DEFINED"},
+      {FieldText::no_change(), 10, 2, "NO CHANGE "},
+      {FieldText::of("Up"), 10, 1, "Up        "},
+      {FieldText::of("A title of 25 characters."), 10, 0, "A title of"},
+      {FieldText::of("    5"), 5, 0, "    5"},
+  };
+  EditorRun run;
+  run.run([&](Editor& e) {
+    for (const Case& c : cases) {
+      e.show_name_field(30, 3, FieldText::of("##############"), 14, 0);
+      e.show_name_field(30, 3, c.text, c.width, c.kind);
+      const pc::Frame& f = run.snap(e, std::string(c.shown) + std::to_string(c.kind)).frame;
+      EXPECT_EQ(row_text(f, 3, 30, c.width), c.shown);
+      EXPECT_EQ(row_text(f, 3, 30 + c.width, 1), "#") << "nothing written past the width";
+      EXPECT_EQ(f.attr_at(30, 3), 0x1A);
+    }
+  });
+}
+
+TEST(WaitKeyOrClick, GivesKeysAsCodesAndInMotionModeStopsOnAMove) {
+  EditorRun run;
+  run.host.wait_ms(20).move_to_cell(10, 10).wait_ms(50).key(0, 72).wait_ms(50);
+  run.host.move_to_cell(13, 10).wait_ms(200);
+  run.run([&](Editor& e) {
+    EXPECT_EQ(e.wait_key_or_click(menuedit::WaitMode::any_click), -72);
+    e.editor_state.motion_x = e.editor_state.motion_y = 0;
+    EXPECT_EQ(e.wait_key_or_click(menuedit::WaitMode::motion), 0);
+    EXPECT_GE(e.editor_state.motion_x, 8) << "mickeys to the right";
+    EXPECT_EQ(e.editor_state.pointer_col, e.editor_state.motion_x / 8);
+    EXPECT_EQ(e.editor_state.left_state, BUTTON_IDLE);
+  });
+}
+
+TEST(Confirm, AsksSoundsAsToldAndTakesTheButtonReleased) {
+  struct Case {
+    menuedit::Bell bell;
+    uint8_t answer;
+    int bells;
+  } cases[] = {{menuedit::Bell::none, kLeft, 0},
+               {menuedit::Bell::once, kRight, 1},
+               {menuedit::Bell::beep_pause, kLeft, 1}};
+  for (const Case& c : cases) {
+    EditorRun run;
+    run.host.wait_ms(400).checkpoint("asked").click_cell(30, 10, c.answer);
+    bool yes = !c.answer;
+    run.run([&](Editor& e) { yes = e.confirm("Are You Sure ? (L_Btn/Yes)", c.bell); });
+    EXPECT_EQ(yes, c.answer == kLeft);
+    EXPECT_EQ(message_of(run.host.at("asked").frame), "Are You Sure ? (L_Btn/Yes)");
+    EXPECT_EQ(run.host.bells(), c.bells);
+  }
+}
+
+TEST(ShowActionValues, OptionDisplayShowsNoChangeAndANullSensitivity) {
+  EditorRun run;
+  run.run([&](Editor& e) {
+    document::ActionTable table = document::ActionTable::all_no_change();
+    table.slot[document::Rt_Btn] = document::ActionRef(e.document.macros.head());
+    table.Y_SEN = 7;
+    e.draw_action_panel(table, menuedit::Display::option);
+    const pc::Frame& f = run.snap(e, "option").frame;
+    EXPECT_EQ(row_text(f, 4, 49, 31), "┌────▌ Modify Mouse State ▐───┐");
+    EXPECT_EQ(row_text(f, 6, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 8, 67, 10), "Up        ") << "Rt_Btn stands on the second row";
+    EXPECT_EQ(row_text(f, 10, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 18, 67, 10), "NO CHANGE ");
+    EXPECT_EQ(row_text(f, 20, 63, 15), " NULL  Y-     7");
+  });
+}
+
 }  // namespace

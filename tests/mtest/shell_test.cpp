@@ -8,7 +8,6 @@
 namespace {
 
 using testing_support::row_text;
-constexpr uint8_t kLeft = 1, kRight = 2, kMiddle = 4;
 
 // The attribute of every cell of a button field, or -1 when they differ.
 int field_attr(const pc::Frame& f, int first_col, int width) {
@@ -47,7 +46,7 @@ TEST(Lamps, ThreeButtonPictureInPcMouseMode) {
   // A serial mouse's packet takes some 42 ms on the line.
   run.host.wait_ms(2000).move_to_cell(70, 5).wait_ms(60);
   run.host.press(kMiddle).wait_ms(60).checkpoint("middle held");
-  run.host.release(kMiddle).press(kRight).wait_ms(60).checkpoint("right held");
+  run.host.release(kMiddle).press(kRight).wait_ms(120).checkpoint("right held");
   run.run();
   const auto& middle = run.host.at("middle held").frame;
   EXPECT_EQ(field_attr(middle, 60, 5), 0x07);
@@ -92,6 +91,16 @@ TEST(Exit, TheExitCellEndsTheProgram) {
   EXPECT_FALSE(run.script_ended);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(row_text(run.final_frame, 16), std::string(80, ' '));
+}
+
+TEST(Exit, APressAndReleaseArrivingTogetherStillChooseTheCell) {
+  for (auto mouse : {pc::MouseKind::ps2, pc::MouseKind::microsoft}) {
+    MtestRun run;
+    run.settings.mouse = mouse;
+    run.host.wait_ms(2000).move_to_cell(40, 16).wait_ms(100).press(kLeft).release(kLeft);
+    run.run();
+    EXPECT_FALSE(run.script_ended) << "the EXIT cell ran";
+  }
 }
 
 TEST(Exit, ClicksOutsideTheGridRunNothing) {

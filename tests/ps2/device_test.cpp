@@ -325,7 +325,7 @@ TEST(Controller, KeysWaitInTheBufferWhileInterruptsAreOff) {
   pc::Machine& m = rig.machine;
   m.set_interrupts(false);
   rig.host.key('a', 30).key('b', 48);
-  m.cpu_loops(kMillisecond);
+  m.cpu_loops(20 * kMillisecond);      // the keyboard sends the second key 10 ms after the first
   EXPECT_EQ(m.in(0x64) & 0x21, 0x01);  // a keyboard byte
   EXPECT_TRUE(m.keyboard().empty());
   m.set_interrupts(true);

@@ -2,6 +2,7 @@
 // -> the user event routine, counted per second as mtest's report-rate test counts it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "rig.h"
@@ -116,6 +117,35 @@ TEST(Ps2Chain, LastStepOfAScriptReachesTheDriver) {
   r.ax = 6;  // left releases
   rig.machine.interrupt(0x33, r);
   EXPECT_EQ(r.bx, 1);
+}
+
+// Each driver call takes machine time, so that a run of motion-counter reads spans time the
+// clock can measure and its counts per second are those of the movement. Reading the counters
+// is sampling, not waiting: a still mouse does not make each read sleep.
+TEST(Ps2Chain, MotionCounterReadsTakeTimeAndCollectTheMovement) {
+  Rig rig;
+  rig.sweep(3 * kSecond);  // 8 pixels each 20 ms: 400 counts a second
+  rig.machine.cpu_loops(1000 * kMillisecond);
+  auto read_counters = [&] {
+    pc::Regs r;
+    r.ax = 11;
+    rig.machine.interrupt(0x33, r);
+    return std::abs(int16_t(r.cx));
+  };
+  auto sample = [&] {
+    read_counters();  // what came before the sample
+    pc::Micros start = rig.machine.now();
+    int sum = 0;
+    for (int i = 0; i < 1200; ++i) sum += read_counters();
+    return std::pair{rig.machine.now() - start, sum};
+  };
+  auto [moving_time, counts] = sample();
+  EXPECT_EQ(moving_time, 60 * kMillisecond);
+  EXPECT_NEAR(counts * double(kSecond) / double(moving_time), 400, 40);
+  rig.machine.cpu_loops(3 * kSecond);  // the sweep is over
+  auto [still_time, none] = sample();
+  EXPECT_EQ(still_time, 60 * kMillisecond);
+  EXPECT_EQ(none, 0);
 }
 
 class SerialRate : public ::testing::TestWithParam<std::pair<pc::MouseKind, double>> {};

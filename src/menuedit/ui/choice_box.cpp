@@ -44,7 +44,8 @@ bool run_choice_box(Editor& editor, const ChoiceBox& choice) {
     int index = s.pointer_row - first_row;
     if (index < 0 || index >= int(choice.items.size())) continue;
     const ChoiceItem& item = choice.items[size_t(index)];
-    CellRun cells{choice.highlight_col, s.pointer_row, choice.highlight_width};
+    CellRun cells{choice.highlight_col, s.pointer_row,
+                  item.highlight_width ? item.highlight_width : choice.highlight_width};
     const std::string shown = item.detail ? item.detail() : detail;
     editor.show_hint(cells.col, cells.row, cells.width, item.hint,
                      shown.empty() ? nullptr : shown.c_str());

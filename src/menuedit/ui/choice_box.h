@@ -48,6 +48,8 @@ struct ChoiceItem {
   bool marked_while_acting = false;
   // What the detail area shows on its row, when it is not the box's record title.
   std::function<std::string()> detail = nullptr;
+  // The cells lit on its row; the box's highlight width when 0.
+  int highlight_width = 0;
 };
 
 // A framed column of items, one per row below the top edge, chosen with the left button

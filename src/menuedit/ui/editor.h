@@ -80,6 +80,25 @@ enum class Bell { none, once, beep_pause };
 enum class Display { main, option };
 enum class ListMode { editing, selection };
 
+// The forms of the action choice box: a button slot, a motion slot, an option's Follow Action.
+enum class ActionForm { button, motion, follow };
+
+// What the action choice box gives: whether a choice was made, and the binding chosen.
+struct ActionChoice {
+  bool chosen = false;
+  document::ActionRef ref;
+};
+
+enum class OptionBoxMode { add_only, full };
+
+// Where the menu editing view stands: the drawing of the menu and the cells under it.
+struct MenuPreview {
+  int col = 0, top = 0;
+  int width = 0, height = 0;  // of the saved area: the menu's width + 4, its options + 5
+  int entry_width = 10;       // cells of the list entry marked while the view is open
+  std::vector<uint8_t> saved;
+};
+
 // What the menu box did to its menu.
 struct MenuBoxResult {
   bool changed = false, erased = false;
@@ -127,6 +146,20 @@ class Editor {
   document::PopupMenu* selected_menu = nullptr;
   document::Macro* selected_macro = nullptr;
   bool selection_valid = false;
+
+  // The action table editor.
+  bool init_value_box();
+  ActionChoice choose_action(int col, int row, ActionForm form, Display mode);
+
+  // The menu editing view of `selected_menu`, opened from its list entry.
+  void edit_menu(int col, int row);
+  void draw_menu_preview(int col, int row);
+  // True when the menu changed.
+  bool option_box(int col, int row, OptionBoxMode mode);
+  bool add_option(int col, int row, bool before);
+  // Empties the title when the user refuses a duplicate.
+  void check_option_title(std::string& title);
+  void option_data_dialog(int col, int row);
 
   // The menu list's boxes; the menu box and the attribute box work on `selected_menu`.
   bool add_menu_box();
@@ -190,6 +223,9 @@ class Editor {
   std::vector<std::string> file_list;
   int first_shown = 0;
   std::string chosen_file;
+  // The option whose line was clicked in the menu editing view.
+  document::MenuOption* selected_option = nullptr;
+  MenuPreview preview;
 
  private:
   void driver_call(uint16_t function);
@@ -200,6 +236,9 @@ class Editor {
   void draw_file_list_edge();
   int picker_rows() const;
   bool change_picker_drive();
+  bool select_in_list(bool menus, bool covered);
+  void show_option_fields(int col, int row);
+  void modify_mouse_states();
 };
 
 }  // namespace menuedit

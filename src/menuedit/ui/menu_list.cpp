@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "menuedit/ui/choice_box.h"
@@ -41,9 +42,16 @@ void Editor::menu_list_handler(ListMode mode) {
   actions.add = [&] {
     if (add_menu_box()) redraw_menu_list();
   };
+  // The view opens once the clicked menu is the selected one.
+  std::optional<Cell> opened;
+  actions.open = [&](int col, int row) { opened = Cell{int16_t(col), int16_t(row)}; };
   document::PopupMenu* menu =
       list_panel_step(*this, kMenuPanel, document.menus, document.menu_scroll, mode, actions);
   if (menu) selected_menu = menu;
+  if (opened) {
+    show_hint_nothing();
+    edit_menu(opened->col + 5, opened->row + 1);
+  }
 }
 
 bool Editor::add_menu_box() {

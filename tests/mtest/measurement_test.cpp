@@ -1,0 +1,206 @@
+// The report-rate and tracking-speed measurements, through the grid and the whole emulated
+// chain: host pointer, mouse, controller or serial line, driver, event routine.
+#include "mtest/ps2/measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "harness.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using pc::kMillisecond;
+using pc::kSecond;
+using testing_support::row_text;
+
+constexpr int kRateCol = 5, kRateRow = 16;     // the Report Rate cell
+constexpr int kSpeedCol = 24, kSpeedRow = 16;  // the Tracking Speed cell
+
+// A hand moving the mouse steadily: a cell every `step` across the screen and back.
+void sweep(pc::ScriptedHost& host, pc::Micros length, pc::Micros step = 20 * kMillisecond) {
+  int col = 10, dir = 1;
+  for (pc::Micros t = 0; t < length; t += step) {
+    host.move_to_cell(col, 12).wait(step);
+    if (col + dir < 0 || col + dir > 79) dir = -dir;
+    col += dir;
+  }
+}
+
+// A click that a serial mouse's slower packets also carry.
+pc::ScriptedHost& click(pc::ScriptedHost& host, int col, int row, uint8_t button = 1) {
+  return host.move_to_cell(col, row).wait_ms(100).press(button).wait_ms(100).release(button);
+}
+
+std::string value_field(const MtestRun& run, const char* at) {
+  return row_text(run.host.at(at).frame, 21, 12, 7);
+}
+
+TEST(ReportRate, ARateSetOnTheAttributeScreenIsWhatItMeasures) {
+  MtestRun run;
+  run.host.wait_ms(2000).click_cell(24, 13).wait_ms(300).type("3").wait_ms(300).type("3");
+  run.host.wait_ms(500).type("9").wait_ms(500);
+  click(run.host, kRateCol, kRateRow).wait_ms(300).checkpoint("list").type("3").wait_ms(800);
+  sweep(run.host, 4 * kSecond);
+  // A key is taken between passes of a second.
+  run.host.checkpoint("measured").type(" ").wait_ms(1500).checkpoint("done");
+  run.run();
+  const pc::Frame& list = run.host.at("list").frame;
+  EXPECT_EQ(row_text(list, 16, 19, 23), "  40 Reports per second");
+  EXPECT_EQ(row_text(list, 8, 3, 42), " 1)  10 rps/s  2)  20 rps/s  3)  40 rps/s ");
+  EXPECT_EQ(row_text(list, 23, 1, 29), "LEFT Button or KEY to select.");
+  const pc::Frame& m = run.host.at("measured").frame;
+  EXPECT_EQ(row_text(m, 20, 2, 21), "Reports in one second");
+  EXPECT_EQ(row_text(m, 21, 6, 6), "are : ");
+  EXPECT_EQ(row_text(m, 23, 2, 32), "Press SPACE bar to quit the test");
+  EXPECT_EQ(m.attr_at(2, 23), 0x14);
+  EXPECT_EQ(row_text(m, 1, 0, 8), "│ Reset ") << "the grid is back during the measurement";
+  std::string shown = value_field(run, "measured");
+  ASSERT_TRUE(std::regex_match(shown, std::regex(" *[0-9]+ *"))) << shown;
+  EXPECT_NEAR(std::stoi(shown), 40, 2);
+  EXPECT_EQ(row_text(run.host.at("done").frame, 23, 2, 22), "Press any key to EXIT.");
+}
+
+struct MethodCase {
+  const char* name;
+  pc::MouseKind mouse;
+  uint8_t model_byte;
+  uint16_t dos_version;
+  bool timed;
+  double rate;
+};
+
+class ReportRateMethod : public ::testing::TestWithParam<MethodCase> {};
+
+// The alarm method counts whole reports in one second; the timed one divides a count by the
+// time it took.
+TEST_P(ReportRateMethod, ShowsTheMousesPacketRate) {
+  const MethodCase& c = GetParam();
+  MtestRun run;
+  run.settings.mouse = c.mouse;
+  run.settings.model_byte = c.model_byte;
+  run.settings.dos_version = c.dos_version;
+  click(run.host.wait_ms(2000), kRateCol, kRateRow).wait_ms(300);
+  if (c.mouse == pc::MouseKind::ps2) run.host.type("6").wait_ms(800);
+  sweep(run.host, 5 * kSecond);
+  run.host.checkpoint("measured").type(" ").wait_ms(300);
+  run.run();
+  std::string shown = value_field(run, "measured");
+  const char* form = c.timed ? " *[0-9]+\\.[0-9][0-9] *" : " *[0-9]+ *";
+  ASSERT_TRUE(std::regex_match(shown, std::regex(form))) << shown;
+  EXPECT_NEAR(std::stod(shown), c.rate, c.rate * 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mice, ReportRateMethod,
+    ::testing::Values(MethodCase{"MicrosoftAlarm", pc::MouseKind::microsoft, 0xFC, 5, false, 44},
+                      MethodCase{"MicrosoftTimed", pc::MouseKind::microsoft, 0xFD, 5, true, 44},
+                      MethodCase{"PcMouseAlarm", pc::MouseKind::pcmouse, 0xFC, 5, false, 24},
+                      MethodCase{"PcMouseTimed", pc::MouseKind::pcmouse, 0xFD, 5, true, 24},
+                      MethodCase{"OldestModelTimed", pc::MouseKind::ps2, 0xF7, 5, true, 100},
+                      MethodCase{"OldestAlarmModel", pc::MouseKind::ps2, 0xF8, 5, false, 100},
+                      MethodCase{"Dos320Timed", pc::MouseKind::ps2, 0xFC, 0x1403, true, 100},
+                      MethodCase{"Dos330Alarm", pc::MouseKind::ps2, 0xFC, 0x1E03, false, 100}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// After a value of six characters a slow one of four leaves no digit behind.
+TEST(ReportRate, ASlowRateAfterAFastOneLeavesNoOldDigits) {
+  MtestRun run;
+  run.settings.model_byte = 0xFD;
+  click(run.host.wait_ms(2000), kRateCol, kRateRow).wait_ms(300).type("7").wait_ms(800);
+  sweep(run.host, 2 * kSecond);
+  run.host.checkpoint("fast").type("x").wait_ms(300).type("1").wait_ms(800);
+  sweep(run.host, 15 * kSecond, 300 * kMillisecond);
+  run.host.checkpoint("slow").type(" ").wait_ms(300);
+  run.run();
+  std::string fast = value_field(run, "fast"), slow = value_field(run, "slow");
+  EXPECT_TRUE(std::regex_match(fast, std::regex("[12][0-9][0-9]\\.[0-9][0-9] "))) << fast;
+  EXPECT_TRUE(std::regex_match(slow, std::regex("[1-9]\\.[0-9][0-9]   "))) << slow;
+}
+
+// The clock runs on as if it had not been set to midnight for each pass, across midnight
+// too.
+TEST(ReportRate, TheAlarmMethodPutsTheClockBack) {
+  MtestRun run;
+  run.host.set_time_of_day(((23 * 60 + 59) * 60 + 58) * kSecond + 500 * kMillisecond);
+  run.host.wait_ms(3500).type(" ").wait_ms(100).checkpoint("shown");
+  kit::DosTime before, after;
+  pc::Micros took = 0;
+  pc::FarPtr vector_after{1, 1};
+  run.run([&](mtest::TestProgram& p) {
+    before = p.services.get_time();
+    pc::Micros start = run.host.now();
+    EXPECT_EQ(mtest::rate_by_alarm(p, 0x1F), ' ');
+    took = run.host.now() - start;
+    after = p.services.get_time();
+    vector_after = p.services.get_vector(0x4A);
+  });
+  kit::DosTime expected = before;
+  mtest::add_time(expected, {0, 0, uint8_t(took / kSecond), uint8_t(took % kSecond / 10000)});
+  EXPECT_GE(took, 4 * kSecond) << "four passes of a second";
+  EXPECT_EQ(after.hour, 0);
+  EXPECT_EQ(after.minute, 0);
+  EXPECT_NEAR(after.second * 100 + after.hundredths, expected.second * 100 + expected.hundredths,
+              2);
+  EXPECT_TRUE(vector_after.null()) << "the old alarm vector is back";
+  EXPECT_EQ(row_text(run.host.at("shown").frame, 21, 12, 3), "  0");
+}
+
+struct TimeSum {
+  kit::DosTime a, b, sum;
+};
+
+TEST(ReportRate, PassTimesAddUpWithEveryFieldCarried) {
+  const TimeSum cases[] = {
+      {{12, 0, 59, 99}, {0, 0, 0, 1}, {12, 1, 0, 0}},
+      {{12, 59, 59, 50}, {0, 0, 1, 60}, {13, 0, 1, 10}},
+      {{23, 59, 59, 90}, {0, 0, 1, 20}, {0, 0, 1, 10}},
+      {{10, 20, 30, 40}, {0, 0, 1, 2}, {10, 20, 31, 42}},
+  };
+  for (const TimeSum& c : cases) {
+    kit::DosTime sum = c.a;
+    mtest::add_time(sum, c.b);
+    EXPECT_EQ(sum, c.sum) << int(c.a.hour) << ":" << int(c.a.minute) << ":" << int(c.a.second);
+  }
+}
+
+struct ElapsedCase {
+  kit::DosTime start, end;
+  double seconds;
+};
+
+TEST(ReportRate, TimedPassesMeasureWithinTheHour) {
+  const ElapsedCase cases[] = {
+      {{10, 59, 59, 95}, {11, 0, 0, 50}, 0.55}, {{10, 0, 0, 0}, {10, 0, 0, 0}, 0},
+      {{12, 0, 59, 0}, {12, 1, 0, 0}, 1},       {{12, 59, 0, 0}, {13, 0, 30, 0}, 90},
+      {{12, 0, 0, 10}, {12, 0, 2, 5}, 1.95},
+  };
+  for (const ElapsedCase& c : cases)
+    EXPECT_NEAR(mtest::elapsed_seconds(c.start, c.end), c.seconds, 1e-9) << c.seconds;
+}
+
+TEST(TrackingSpeed, ShowsTheHighestSpeedUntilTheRightButtonResetsIt) {
+  MtestRun run;
+  run.host.wait_ms(2000).click_cell(kSpeedCol, kSpeedRow).wait_ms(300).checkpoint("started");
+  sweep(run.host, 3 * kSecond);  // 8 pixels each 20 ms: 400 counts a second
+  run.host.checkpoint("moved").wait_ms(1000).press(2).wait_ms(100).release(2).wait_ms(1500);
+  run.host.checkpoint("reset").click_cell(10, 20).wait_ms(300).checkpoint("quit");
+  run.run();
+  const pc::Frame& s = run.host.at("started").frame;
+  EXPECT_EQ(row_text(s, 20, 2, 27), "MAX Tracking Speed recorded");
+  EXPECT_EQ(row_text(s, 22, 2, 27), "Press right button to reset");
+  EXPECT_EQ(s.attr_at(2, 22), 0x12);
+  EXPECT_EQ(row_text(s, 23, 2, 34), "Press left button to quit the test");
+  std::smatch m;
+  std::string moved = row_text(run.host.at("moved").frame, 21, 2, 33);
+  ASSERT_TRUE(std::regex_match(moved, m, std::regex("X = +([0-9]+)  Y = +([0-9]+) in dots/sec.")))
+      << moved;
+  EXPECT_NEAR(std::stoi(m[1]), 400, 60);
+  EXPECT_EQ(std::stoi(m[2]), 0);
+  EXPECT_EQ(row_text(run.host.at("reset").frame, 21, 2, 33), "X =     0  Y =     0 in dots/sec.");
+  EXPECT_EQ(row_text(run.host.at("quit").frame, 23, 2, 22), "Press any key to EXIT.");
+}
+
+}  // namespace
