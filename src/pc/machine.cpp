@@ -33,7 +33,7 @@ constexpr uint32_t poll_kind(uint8_t vector, uint16_t ax, uint16_t bx) {
 }
 
 uint8_t driver_buttons(MouseKind kind) {
-  return kind == MouseKind::pcmouse ? 3 : 2;
+  return kind == MouseKind::microsoft ? 2 : 3;
 }
 }  // namespace
 

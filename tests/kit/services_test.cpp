@@ -41,6 +41,28 @@ TEST_F(ServicesFixture, MouseCallPassesRegistersBothWays) {
   EXPECT_FALSE(machine->mouse_driver()->overlay()) << "the bounds reached the driver";
 }
 
+TEST_F(ServicesFixture, ThePs2AndPcMouseHaveAMiddleButtonAndTheMicrosoftMouseNot) {
+  struct Case {
+    pc::MouseKind mouse;
+    uint16_t buttons_after_reset;
+    uint16_t middle_seen;
+  };
+  for (auto c : {Case{pc::MouseKind::ps2, 3, 4}, Case{pc::MouseKind::pcmouse, 3, 4},
+                 Case{pc::MouseKind::microsoft, 0xFFFF, 0}}) {
+    host = pc::ScriptedHost();
+    host.move_to_cell(10, 10).wait_ms(100).press(4).wait_ms(100).checkpoint("held");
+    settings.mouse = c.mouse;
+    start();
+    uint16_t m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+    services->mouse_call(&m1, &m2, &m3, &m4);
+    EXPECT_EQ(m2, c.buttons_after_reset);
+    machine->cpu_loops(150'000);
+    m1 = 3;
+    services->mouse_call(&m1, &m2, &m3, &m4);
+    EXPECT_EQ(m2 & 4, c.middle_seen);
+  }
+}
+
 TEST_F(ServicesFixture, WithoutADriverFunctionZeroLeavesAx) {
   settings.mouse = pc::MouseKind::none;
   start();
