@@ -169,6 +169,17 @@ TEST(MacroList, ModifyEditsTheKeysAndComesBackToTheBox) {
   EXPECT_EQ(list_fields(run.at("renamed"), 16)[1], "South");
 }
 
+TEST(MacroList, TheBoxWorksOnTheMacroTheClickLandsOn) {
+  // Pressed over "Left", released over "Down" in one burst: the release is the first poll
+  // that sees the pointer on "Down".
+  ListsRun run;
+  run.host.wait_ms(50).move_to_cell(5, 20).wait_ms(50).press(kLeft).wait_ms(50);
+  run.host.move_to_cell(5, 18).release(kLeft);
+  run.check("box");
+  run.main_loop();
+  EXPECT_EQ(detail_of(run.at("box")), "Down");
+}
+
 // The macro list in selection mode: where each left click leaves the selection.
 TEST(MacroList, SelectionModeChoosesOnlyRealMacros) {
   struct Case {

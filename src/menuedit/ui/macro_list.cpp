@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "menuedit/ui/choice_box.h"
@@ -33,11 +34,14 @@ void Editor::macro_panel_click(bool selection) {
   ListActions actions;
   actions.redraw = [&] { draw_macro_list(); };
   actions.add = [&] { macro_edit_box(20, 15, true); };
-  actions.open = [&](int col, int row) { macro_edit_box(col + 2, row + 1, false); };
+  // The box opens once the clicked macro is the selected one.
+  std::optional<Cell> opened;
+  actions.open = [&](int col, int row) { opened = Cell{int16_t(col), int16_t(row)}; };
   document::Macro* macro =
       list_panel_step(*this, kMacroPanel, document.macros, document.macro_scroll,
                       selection ? ListMode::selection : ListMode::editing, actions);
   if (macro) selected_macro = macro;
+  if (opened) macro_edit_box(opened->col + 2, opened->row + 1, false);
 }
 
 void Editor::macro_edit_box(int x, int y, bool add) {
