@@ -76,6 +76,7 @@ void Machine::deliver(const HostEvent& event) {
   } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
     host_pointer_ = *pointer;
     if (pointing_) pointing_->host_pointer(*pointer, host_.now());
+    if (driver_ && pointing_ && pointing_->tracking()) driver_->follow_host(pointer->x, pointer->y);
   }
 }
 

@@ -149,16 +149,19 @@ void MouseDriver::int33(Regs& r) {
   }
 }
 
+void MouseDriver::follow_host(int x, int y) {
+  std::pair<int, int> host{x, y};
+  if (followed_host_ == host) return;
+  followed_host_ = host;
+  x_ = x;
+  y_ = y;
+  clamp_position();
+}
+
 void MouseDriver::report(const MouseReport& report) {
   uint16_t events = 0;
   int old_x = x_, old_y = y_;
-  std::pair<int, int> host{report.host_x, report.host_y};
-  if (followed_host_ != host) {
-    followed_host_ = host;
-    x_ = report.host_x;
-    y_ = report.host_y;
-    clamp_position();
-  }
+  follow_host(report.host_x, report.host_y);
   motion_x_ = int16_t(motion_x_ + report.dx);
   motion_y_ = int16_t(motion_y_ + report.dy);
   raw_x_ = int16_t(raw_x_ + report.dx);

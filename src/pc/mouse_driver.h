@@ -33,6 +33,9 @@ class MouseDriver {
 
   void int33(Regs& r);
   void report(const MouseReport& report);
+  // The pointer takes the host pointer's position (clamped to the ranges), unless it has
+  // been there already: a position set by function 4 stays until the host pointer moves.
+  void follow_host(int x, int y);
   // A package from the BIOS's pointing-device handler: status byte, X and Y counts (+y up).
   void ps2_package(uint8_t status, uint8_t x, uint8_t y, int host_x, int host_y);
   // A whole packet from a serial mouse, Microsoft or Mouse Systems, told apart by its first byte.

@@ -15,6 +15,10 @@ class PointingHardware {
   virtual void host_pointer(const PointerEvent& event, Micros now) = 0;
   virtual Micros next_deadline() const { return kForever; }
   virtual void run_until(Micros /*now*/) {}
+  // Whether the mouse reports movement now (a disabled mouse, or one in remote or wrap
+  // mode, does not): while it does, the pointer follows the host pointer at once, and only
+  // the motion counts and the events wait for the mouse's reports.
+  virtual bool tracking() const { return true; }
 };
 
 // The button states a mouse has still to report, in order. A terminal may deliver a press

@@ -32,6 +32,7 @@ class Ps2Mouse : public AuxDevice, public PointingHardware {
   void host_pointer(const PointerEvent& event, Micros now) override;
   Micros next_deadline() const override;
   void run_until(Micros now) override;
+  bool tracking() const override { return streaming(); }
 
   // A faulty device for tests: it answers FE (resend) to every byte.
   void set_refuses(bool refuses) { refuses_ = refuses; }

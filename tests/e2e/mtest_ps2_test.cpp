@@ -22,6 +22,13 @@ TEST(MtestPs2, TheAttributeScreenSetsTheReportRateAndShowsTheDevicesStatus) {
   EXPECT_TRUE(shows(*s, 19, 16, " 100 Reports per second"));
   EXPECT_TRUE(shows(*s, 1, 23, "LEFT Button or KEY to select."));
 
+  // The menu is live once its bar stands on an item: only a move after that counts, as
+  // the menu puts the pointer on its last item when it opens.
+  ASSERT_TRUE(s->wait_for([&] {
+    for (int row = 2; row <= 6; ++row)
+      if (s->view().cell(4, row).bg == kRed || s->view().cell(26, row).bg == kRed) return true;
+    return false;
+  }));
   s->send(sgr(35, 10, 3));  // over "3) Set Report Rate"
   ASSERT_TRUE(bar_at(*s, 4, 3));
   ASSERT_TRUE(click(*s, 10, 3));

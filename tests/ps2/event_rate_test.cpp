@@ -65,6 +65,26 @@ TEST(Ps2Chain, DisabledDeviceStopsEventsAndPointer) {
   EXPECT_GT(counter.per_second(500 * kMillisecond), 90);
 }
 
+TEST(Ps2Chain, PointerFollowsAtOnceAndTheReportBringsTheMotion) {
+  Rig rig;
+  rig.sweep(200 * kMillisecond);
+  rig.host.move_to_pixel(400, 120).wait_ms(300);
+  rig.machine.cpu_loops(500 * kMillisecond);  // the sweep and the move are played out
+  pc::Regs r;
+  r.ax = 11;
+  rig.machine.interrupt(0x33, r);  // motion counters emptied
+  rig.host.wait_ms(1).move_to_pixel(480, 120);
+  rig.machine.cpu_loops(1500);  // the move has arrived, the mouse's next sample has not
+  EXPECT_EQ(rig.machine.mouse_driver()->x(), 480) << "the pointer is there at once";
+  r.ax = 11;
+  rig.machine.interrupt(0x33, r);
+  EXPECT_EQ(r.cx, 0) << "the motion waits for the mouse's report";
+  rig.machine.cpu_loops(200 * kMillisecond);
+  r.ax = 11;
+  rig.machine.interrupt(0x33, r);
+  EXPECT_EQ(int16_t(r.cx), 80);
+}
+
 // mtest's way: set the DOS clock to midnight, the alarm one second on, count until INT 4Ah.
 TEST(Ps2Chain, OneAlarmSecondHoldsSampleRateEvents) {
   Rig rig;
