@@ -63,6 +63,18 @@ TEST(ReportRate, ARateSetOnTheAttributeScreenIsWhatItMeasures) {
   EXPECT_EQ(row_text(run.host.at("done").frame, 23, 2, 22), "Press any key to EXIT.");
 }
 
+TEST(ReportRate, ItsPromptCoversALongerIdlePrompt) {
+  MtestRun run;
+  run.settings.mouse = pc::MouseKind::microsoft;
+  run.host.wait_ms(2000);
+  run.click_grid_cell(7).wait_ms(300).type("100\r").wait_ms(200).type("300\r").wait_ms(300);
+  click(run.host, kRateCol, kRateRow).wait_ms(300).checkpoint("measuring");
+  run.run();
+  EXPECT_EQ(row_text(run.host.at("measuring").frame, 23, 1, 36),
+            " Press SPACE bar to quit the test   ")
+      << "nothing left of \"Press right button to reset range.\"";
+}
+
 struct MethodCase {
   const char* name;
   pc::MouseKind mouse;

@@ -47,6 +47,8 @@ void show_rate_texts(TestProgram& p) {
   uint8_t attribute = plain(p);
   p.screen.put_text(2, 20, "Reports in one second", 1, attribute);
   p.screen.put_text(6, 21, "are : ", 1, attribute);
+  // The idle prompt below may be longer ("Press right button to reset range.").
+  p.screen.put_text(1, 23, " ", 36, attribute);
   p.screen.put_text(2, 23, "Press SPACE bar to quit the test", 1, p.is_colour ? 0x14 : 0x07);
 }
 
