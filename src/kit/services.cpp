@@ -18,6 +18,15 @@ void Services::dos(pc::Regs& r) {
   machine_.interrupt(0x21, r);
 }
 
+pc::Regs Services::call(uint8_t vector, uint16_t ax, uint16_t cx, uint16_t dx) {
+  pc::Regs r;
+  r.ax = ax;
+  r.cx = cx;
+  r.dx = dx;
+  machine_.interrupt(vector, r);
+  return r;
+}
+
 void Services::mouse_call(uint16_t* m1, uint16_t* m2, uint16_t* m3, uint16_t* m4) {
   pc::Regs r;
   bool conditional_off = *m1 == 16;
@@ -89,18 +98,11 @@ std::optional<std::filesystem::path> Services::host_file(const char* dos_name, b
 }
 
 int Services::flush_keyboard() {
-  pc::Regs r;
-  r.ax = 0x0C06;
-  r.dx = 0x00FF;
-  dos(r);
-  return r.al();
+  return call(0x21, 0x0C06, 0, 0x00FF).al();
 }
 
 ConsoleChar Services::poll_console() {
-  pc::Regs r;
-  r.ax = 0x0600;
-  r.dx = 0x00FF;
-  dos(r);
+  pc::Regs r = call(0x21, 0x0600, 0, 0x00FF);
   return {r.al(), r.zero};
 }
 
@@ -112,24 +114,15 @@ int Services::read_key() {
 }
 
 void Services::kbd_call_ff() {
-  pc::Regs r;
-  r.ax = 0xFF00;
-  machine_.interrupt(0x16, r);
+  call(0x16, 0xFF00);
 }
 
 int Services::get_drive() {
-  pc::Regs r;
-  r.ax = 0x1900;
-  dos(r);
-  return r.al();
+  return call(0x21, 0x1900).al();
 }
 
 uint16_t Services::select_drive(int drive) {
-  pc::Regs r;
-  r.ax = 0x0E00;
-  r.dx = uint8_t(drive);
-  dos(r);
-  return r.ax;
+  return call(0x21, 0x0E00, 0, uint8_t(drive)).ax;
 }
 
 int Services::find_first(uint8_t* record, const char* pattern, int attributes) {
@@ -153,9 +146,7 @@ int Services::find_next(const char* /*pattern*/, int /*attributes*/) {
 }
 
 int Services::dos_version_ok() {
-  pc::Regs r;
-  r.ax = 0x3000;
-  dos(r);
+  pc::Regs r = call(0x21, 0x3000);
   int major = r.al(), minor = r.ah();
   if (major < 3) return 0;
   if (major > 3) return 1;
@@ -163,25 +154,18 @@ int Services::dos_version_ok() {
 }
 
 DosTime Services::get_time() {
-  pc::Regs r;
-  r.ax = 0x2C00;
-  dos(r);
+  pc::Regs r = call(0x21, 0x2C00);
   return {r.ch(), r.cl(), r.dh(), r.dl()};
 }
 
 uint8_t Services::set_time(const DosTime& time) {
-  pc::Regs r;
-  r.ax = 0x2D00;
-  r.cx = uint16_t(time.hour << 8 | time.minute);
-  r.dx = uint16_t(time.second << 8 | time.hundredths);
-  dos(r);
-  return r.al();
+  return call(0x21, 0x2D00, uint16_t(time.hour << 8 | time.minute),
+              uint16_t(time.second << 8 | time.hundredths))
+      .al();
 }
 
 pc::FarPtr Services::get_vector(uint8_t n) {
-  pc::Regs r;
-  r.ax = uint16_t(0x3500 | n);
-  dos(r);
+  pc::Regs r = call(0x21, uint16_t(0x3500 | n));
   return {r.es, r.bx};
 }
 
@@ -202,18 +186,11 @@ PointingResult Services::pointing_device(uint8_t subfunction, uint8_t parameter)
 }
 
 void Services::reset_alarm() {
-  pc::Regs r;
-  r.ax = 0x0700;
-  machine_.interrupt(0x1A, r);
+  call(0x1A, 0x0700);
 }
 
 bool Services::set_alarm(uint8_t hours, uint8_t minutes, uint8_t seconds) {
-  pc::Regs r;
-  r.ax = 0x0600;
-  r.cx = uint16_t(hours << 8 | minutes);
-  r.dx = uint16_t(seconds << 8);
-  machine_.interrupt(0x1A, r);
-  return !r.carry;
+  return !call(0x1A, 0x0600, uint16_t(hours << 8 | minutes), uint16_t(seconds << 8)).carry;
 }
 
 uint8_t Services::model_byte() {
@@ -232,31 +209,19 @@ void Services::enable_interrupts() {
 }
 
 void Services::console_write(int ch) {
-  pc::Regs r;
-  r.ax = 0x0600;
-  r.dx = uint8_t(ch);
-  dos(r);
+  call(0x21, 0x0600, 0, uint8_t(ch));
 }
 
 bool Services::key_pressed() {
-  pc::Regs r;
-  r.ax = 0x0B00;
-  dos(r);
-  return r.al() != 0;
+  return call(0x21, 0x0B00).al() != 0;
 }
 
 int Services::get_key() {
-  pc::Regs r;
-  r.ax = 0x0700;
-  dos(r);
-  return r.al();
+  return call(0x21, 0x0700).al();
 }
 
 int Services::get_key_echo() {
-  pc::Regs r;
-  r.ax = 0x0100;
-  dos(r);
-  return r.al();
+  return call(0x21, 0x0100).al();
 }
 
 void Services::print(const char* text) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "pc/regs.h"
@@ -95,6 +95,8 @@ class Services {
 
  private:
   void dos(pc::Regs& r);
+  // INT `vector` with AX, CX and DX set; the registers as the service leaves them.
+  pc::Regs call(uint8_t vector, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0);
 
   pc::Machine& machine_;
   uint16_t event_count_ = 0;
