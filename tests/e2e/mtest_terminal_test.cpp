@@ -100,6 +100,19 @@ TEST(MtestTerminal, ATooSmallTerminalSaysWhatIsMissingUntilResized) {
   ASSERT_TRUE(s->wait_exit().has_value());
 }
 
+TEST(MtestTerminal, AKeyTypedWhileTheTerminalIsTooSmallWaitsForTheScreen) {
+  auto s = start({}, 70, 20);
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 0, 0, "mtest needs 80 x 25;"); }));
+  // Past the title (about 1.3 s), the main loop ends the program on any key it sees.
+  EXPECT_FALSE(s->wait_exit(3000).has_value());
+  s->send("q");
+  EXPECT_FALSE(s->wait_exit(1500).has_value()) << "the key must not end an unseen program";
+  s->resize(90, 30);
+  auto status = s->wait_exit();
+  ASSERT_TRUE(status.has_value()) << "the key reaches it once the screen can be seen";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 TEST(MtestTerminal, TheDriverMessageFollowsTheRestoredTerminal) {
   auto s = start({"NORVANE_MOUSE=none"});
   auto status = s->wait_exit();

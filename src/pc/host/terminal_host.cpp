@@ -263,7 +263,7 @@ void TerminalHost::handle_signals() {
 
 void TerminalHost::draw() {
   out_.clear();
-  if (cols_ < kColumns || rows_ < kRows) {
+  if (too_small()) {
     if (too_small_shown_) return;
     too_small_shown_ = true;
     screen_.invalidate();
@@ -324,12 +324,15 @@ void TerminalHost::take_events(std::vector<HostEvent>& out) {
   if (gpm_.fd() >= 0) gpm_.read(decoded_);
   for (const auto& event : decoded_) {
     if (const auto* key = std::get_if<term::TermKey>(&event)) {
-      if (auto pc = term::pc_key(*key)) out.push_back(*pc);
+      if (auto pc = term::pc_key(*key)) held_.push_back(*pc);
     } else if (const auto* mouse = std::get_if<term::TermMouse>(&event)) {
-      out.push_back(PointerEvent{std::min(mouse->col, kColumns - 1) * 8,
-                                 std::min(mouse->row, kRows - 1) * 8, mouse->buttons});
+      held_.push_back(PointerEvent{std::min(mouse->col, kColumns - 1) * 8,
+                                   std::min(mouse->row, kRows - 1) * 8, mouse->buttons});
     }
   }
+  if (too_small()) return;
+  out.insert(out.end(), held_.begin(), held_.end());
+  held_.clear();
 }
 
 }  // namespace pc

@@ -46,9 +46,13 @@ class TerminalHost : public Host {
   bool have_frame_ = false;
   int cols_ = 0, rows_ = 0;
   bool too_small_shown_ = false;
+  bool too_small() const { return cols_ < kColumns || rows_ < kRows; }
   std::string out_;
   std::string standard_output_;
   std::vector<term::TermEvent> decoded_;
+  // Input that came while the terminal was too small to show the screen: it reaches the
+  // machine once the screen can be seen again.
+  std::vector<HostEvent> held_;
 };
 
 }  // namespace pc
