@@ -90,6 +90,23 @@ TEST_F(MenuFilesTest, TooLargeMenuTouchesNeitherFile) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A.KDB", "A.KDS"}));
 }
 
+TEST_F(MenuFilesTest, AnImageBeyondWhatItsOffsetsReachIsNotSaved) {
+  put(dir / "A.KDB", "old compiled");
+  for (int m = 0; m < 400; ++m) {
+    PopupMenu& menu = testing::add_menu(doc, "Menu " + std::to_string(m));
+    for (int o = 0; o < 20; ++o) testing::add_option(menu, "Option " + std::to_string(o), {'a'});
+  }
+  const Outcome outcome = save_compiled_menu(doc, dir / "A.KDB");
+  EXPECT_FALSE(outcome.ok);
+  ASSERT_FALSE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages.at(0), MSG_MENU_TOO_LARGE);
+  EXPECT_EQ(contents(dir / "A.KDB"), "old compiled");
+  // One that fits is saved.
+  MenuDocument small;
+  testing::build_edit_copy(small);
+  EXPECT_TRUE(save_compiled_menu(small, dir / "A.KDB").ok);
+}
+
 // A write that the file system refuses part way (here the file size limit).
 TEST_F(MenuFilesTest, WriteErrorLeavesTheOldFileAndNoTemporary) {
   put(dir / "A.KDS", "old text");

@@ -22,6 +22,8 @@ inline constexpr std::uint16_t HEADER_SIZE = 18;
 inline constexpr std::uint16_t MOUSE_STATE_SIZE = 19;
 // No field is added to a chunk that already holds more than this.
 inline constexpr std::size_t CHUNK_LIMIT = 4000;
+// What 16-bit offsets can reach; 0xFFFF is the end mark.
+inline constexpr std::size_t MAX_COMPILED_SIZE = 0xFFFF;
 
 // The save pre-pass: numbers menus and macros by position, measures every menu and
 // gives every record its offset in the compiled file. Changes nothing else.
