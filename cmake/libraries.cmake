@@ -1,7 +1,7 @@
 # The libraries the programs link, found in this one place. A group's users link
-# norvane_libs_GROUP: terminal (the terminal host, so every full-screen program) or menutool.
+# norvane_libs_GROUP: term (the terminal layer), hostmouse (the host mice) or menutool.
 find_package(PkgConfig REQUIRED)
-foreach(group terminal menutool)
+foreach(group term hostmouse menutool)
   add_library(norvane_libs_${group} INTERFACE)
 endforeach()
 
@@ -30,7 +30,7 @@ endfunction()
 
 # One line a library; build.sh installs the Debian packages named here.
 #               name   group         Debian package         found as
-norvane_library(tinfo  FOR terminal  DEBIAN libncurses-dev  PKG tinfo)
-norvane_library(gpm    FOR terminal  DEBIAN libgpm-dev      LIB gpm HEADER gpm.h)
-norvane_library(evdev  FOR terminal  DEBIAN libevdev-dev   PKG libevdev)
-norvane_library(vterm  FOR menutool  DEBIAN libvterm-dev   PKG vterm)
+norvane_library(tinfo  FOR term       DEBIAN libncurses-dev  PKG tinfo)
+norvane_library(gpm    FOR term       DEBIAN libgpm-dev      LIB gpm HEADER gpm.h)
+norvane_library(evdev  FOR hostmouse  DEBIAN libevdev-dev    PKG libevdev)
+norvane_library(vterm  FOR menutool   DEBIAN libvterm-dev    PKG vterm)

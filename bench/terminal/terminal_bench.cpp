@@ -15,8 +15,8 @@
 #include "menuedit/ui/editor.h"
 #include "mtest/ps2/machine_hardware.h"
 #include "mtest/shell.h"
+#include "pc/host/frame_writer.h"
 #include "pc/host/scripted_host.h"
-#include "pc/host/terminal_screen.h"
 #include "pc/machine.h"
 #include "pty_session.h"
 
@@ -92,7 +92,7 @@ class Bound {
         uint16_t word = to.shown_at(col, row);
         if (word == from.shown_at(col, row)) continue;
         if (col != col_ || row != row_) total += motion(col, row);
-        total += sgr(word >> 8) + pc::term::glyph(uint8_t(word & 0xFF), true).size();
+        total += sgr(word >> 8) + term::glyph(uint8_t(word & 0xFF), true).size();
         col_ = col + 1;
         row_ = row;
       }
@@ -113,7 +113,7 @@ class Bound {
   // A colour's SGR parameter: 38;2;R;G;B or 48;2;R;G;B, else two digits.
   size_t colour(int c) const {
     if (!truecolor_) return 2;
-    auto rgb = pc::term::vga_colour(c);
+    auto rgb = term::vga_colour(c);
     return 7 + digits(rgb[0]) + digits(rgb[1]) + digits(rgb[2]);
   }
   size_t sgr(int attr) {
@@ -146,7 +146,7 @@ void OneMove(benchmark::State& state) {
   bound.bytes(move.before, move.after);
   bound.bytes(move.after, move.before);
   size_t there = bound.bytes(move.before, move.after), back = bound.bytes(move.after, move.before);
-  pc::term::ScreenWriter writer({true, truecolor});
+  pc::FrameWriter writer({true, truecolor});
   std::string out;
   writer.render(move.before, out);
   size_t bytes = 0;
@@ -164,7 +164,7 @@ void OneMove(benchmark::State& state) {
 BENCHMARK(OneMove)->ArgNames({"scene", "truecolor"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 void FullScreen(benchmark::State& state) {
-  pc::term::ScreenWriter writer({true, state.range(0) != 0});
+  pc::FrameWriter writer({true, state.range(0) != 0});
   pc::Frame frame = mtest_grid().before;
   std::string out;
   for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include "pctext/video.h"
+
 namespace pc {
 
 uint16_t Settings::driver_mode() const {
@@ -70,28 +72,6 @@ bool parse_drives(const std::string& text, Settings& s, std::string& error) {
   return true;
 }
 
-bool parse_host_mouse(const std::string& source, const std::string& grab, HostMouseChoice& m,
-                      std::string& error) {
-  using Source = HostMouseChoice::Source;
-  if (source.empty() || source == "terminal") {
-    m.source = Source::terminal;
-  } else if (source == "auto") {
-    m.source = Source::automatic;
-  } else {
-    m.source = Source::path;
-    m.path = source;
-  }
-  if (grab.empty() || grab == "1") {
-    m.grab = true;
-  } else if (grab == "0") {
-    m.grab = false;
-  } else {
-    error = "NORVANE_HOST_MOUSE_GRAB: \"" + grab + "\" is not 1 (grab the device) or 0 (share it)";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 SettingsResult settings_from_environment(const std::function<const char*(const char*)>& getenv,
@@ -114,15 +94,10 @@ SettingsResult settings_from_environment(const std::function<const char*(const c
               s.ps2_model, r.error))
     return r;
 
-  std::string video = value("NORVANE_VIDEO");
-  if (video.empty()) {
-    s.mono = getenv("NO_COLOR") != nullptr && *getenv("NO_COLOR") != '\0';
-  } else if (video == "color" || video == "colour") {
-    s.mono = false;
-  } else if (video == "mono") {
-    s.mono = true;
-  } else {
-    r.error = "NORVANE_VIDEO: \"" + video + "\" is not one of color, mono";
+  pctext::VideoChoice video = pctext::video_from_environment(getenv);
+  s.mono = video.mono;
+  if (!video.error.empty()) {
+    r.error = video.error;
     return r;
   }
 
@@ -133,9 +108,6 @@ SettingsResult settings_from_environment(const std::function<const char*(const c
   } else if (!parse_drives(drives, s, r.error)) {
     return r;
   }
-
-  parse_host_mouse(value("NORVANE_HOST_MOUSE"), value("NORVANE_HOST_MOUSE_GRAB"), s.host_mouse,
-                   r.error);
   return r;
 }
 

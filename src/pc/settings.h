@@ -13,15 +13,6 @@ enum class MouseKind { ps2, microsoft, pcmouse, none };
 // its rate sequence) or a five-button wheel mouse (ID 04 after its own).
 enum class Ps2Model { plain, wheel, five };
 
-// Where the emulated mouse's motion comes from. The machine only carries the choice; a host
-// opens the device or the recording.
-struct HostMouseChoice {
-  enum class Source { terminal, automatic, path };
-  Source source = Source::terminal;
-  std::string path;  // an input device or a recording, for Source::path
-  bool grab = true;  // the device is the program's alone while it runs
-};
-
 struct DriveMapping {
   char letter = 'C';  // upper case
   std::filesystem::path dir;
@@ -35,7 +26,6 @@ struct Settings {
   bool mono = false;
   std::vector<DriveMapping> drives;
   char current_drive = 'C';
-  HostMouseChoice host_mouse;
   // What the driver answers; tests change them to play an older or a stranger driver.
   uint16_t driver_version = 0x0700;
   std::optional<uint16_t> reported_mode;
@@ -51,8 +41,8 @@ struct SettingsResult {
   std::string error;  // empty when the environment was understood
 };
 
-// Reads NORVANE_MOUSE, NORVANE_PS2_MOUSE, NORVANE_VIDEO (NO_COLOR), NORVANE_DRIVES,
-// NORVANE_HOST_MOUSE, NORVANE_HOST_MOUSE_GRAB; `cwd` is drive C's default.
+// Reads NORVANE_MOUSE, NORVANE_PS2_MOUSE, NORVANE_VIDEO (NO_COLOR) and NORVANE_DRIVES; `cwd`
+// is drive C's default. (Where the mouse's motion comes from is the host's: hostmouse/choice.h.)
 SettingsResult settings_from_environment(const std::function<const char*(const char*)>& getenv,
                                          const std::filesystem::path& cwd);
 

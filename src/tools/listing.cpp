@@ -5,7 +5,7 @@
 
 #include "menuedit/document/compiled_menu.h"
 #include "menuedit/document/key_names.h"
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
 
 namespace menutool {
 namespace {
@@ -18,7 +18,7 @@ std::string keys_text(const std::vector<KeyCode>& codes) {
   for (KeyCode code : codes) {
     if (!text.empty()) text += ' ';
     const std::optional<std::string> name = key_name(code);
-    text += name ? pc::cp437_to_utf8(*name) : '<' + std::to_string(code) + ">";
+    text += name ? pctext::cp437_to_utf8(*name) : '<' + std::to_string(code) + ">";
   }
   return text;
 }
@@ -35,7 +35,7 @@ void put_table(std::string& out, const std::string& indent,
 }
 
 void put_box(std::string& out, const std::vector<std::string>& rows) {
-  for (const std::string& row : rows) out += "    " + pc::cp437_to_utf8(row) + "\n";
+  for (const std::string& row : rows) out += "    " + pctext::cp437_to_utf8(row) + "\n";
 }
 
 std::string place_text(int x, int y, int video) {
@@ -110,7 +110,7 @@ class CompiledLister {
 // ---- menu text file ----
 
 std::string quoted(const std::string& title) {
-  return '"' + pc::cp437_to_utf8(title) + "\"";
+  return '"' + pctext::cp437_to_utf8(title) + "\"";
 }
 
 std::string ref_text(const ActionRef& ref) {

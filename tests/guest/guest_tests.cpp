@@ -16,15 +16,15 @@
 #include <regex>
 #include <thread>
 
-#include "pc/host/recording.h"
+#include "hostmouse/recording.h"
 #include "pty_session.h"
 #include "support/recordings.h"
 #include "uinput_mouse.h"
 
 namespace {
 
-using pc::kMillisecond;
-using pc::kSecond;
+using hostmouse::kMillisecond;
+using hostmouse::kSecond;
 using testing_support::RecordedFrame;
 using testing_support::recording;
 

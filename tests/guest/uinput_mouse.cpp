@@ -39,16 +39,16 @@ void UinputMouse::unplug() {
   uinput_ = nullptr;
 }
 
-void UinputMouse::play(const std::vector<pc::InputEvent>& events) {
+void UinputMouse::play(const std::vector<hostmouse::InputEvent>& events) {
   if (events.empty() || !uinput_) return;
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
-  for (const pc::InputEvent& e : events) {
+  for (const hostmouse::InputEvent& e : events) {
     // Absolute deadlines, so that the pace does not drift with the time each write takes.
-    pc::Micros due = e.time - events.front().time;
+    hostmouse::Micros due = e.time - events.front().time;
     timespec at = start;
-    at.tv_sec += time_t(due / pc::kSecond);
-    at.tv_nsec += long(due % pc::kSecond) * 1000;
+    at.tv_sec += time_t(due / hostmouse::kSecond);
+    at.tv_nsec += long(due % hostmouse::kSecond) * 1000;
     if (at.tv_nsec >= 1000000000) {
       at.tv_sec += 1;
       at.tv_nsec -= 1000000000;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/input_frames.h"
+#include "hostmouse/input_frames.h"
 
 struct libevdev;
 struct libevdev_uinput;
@@ -21,7 +21,7 @@ class UinputMouse {
   // /dev/input/eventN
   std::string devnode() const;
   // Plays the events at the pace of their stamps, the first at once.
-  void play(const std::vector<pc::InputEvent>& events);
+  void play(const std::vector<hostmouse::InputEvent>& events);
   // The device goes away, as a mouse unplugged.
   void unplug();
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <fstream>
 
-#include "pc/host/recording.h"
+#include "hostmouse/recording.h"
 #include "uinput_mouse.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  pc::Recording recording = pc::read_recording(in);
+  hostmouse::Recording recording = hostmouse::read_recording(in);
   if (!recording.error.empty()) {
     std::fprintf(stderr, "uinput-replay: %s: %s\n", argv[1], recording.error.c_str());
     return 2;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/input_frames.h"
+#include "hostmouse/input_frames.h"
 #include "pc/host_motion.h"
 
 namespace {
 
-using pc::InputEvent;
-using pc::MouseFrame;
+using hostmouse::InputEvent;
+using hostmouse::MouseFrame;
 
 struct FramesCase {
   const char* name;
@@ -20,13 +20,13 @@ struct FramesCase {
   std::vector<MouseFrame> reports;
 };
 
-InputEvent rel(pc::Micros t, uint16_t code, int value) {
+InputEvent rel(hostmouse::Micros t, uint16_t code, int value) {
   return {t, EV_REL, code, value};
 }
-InputEvent key(pc::Micros t, uint16_t code, int value) {
+InputEvent key(hostmouse::Micros t, uint16_t code, int value) {
   return {t, EV_KEY, code, value};
 }
-InputEvent syn(pc::Micros t, uint16_t code = SYN_REPORT) {
+InputEvent syn(hostmouse::Micros t, uint16_t code = SYN_REPORT) {
   return {t, EV_SYN, code, 0};
 }
 
@@ -37,7 +37,7 @@ void PrintTo(const FramesCase& c, std::ostream* out) {
 class Frames : public testing::TestWithParam<FramesCase> {};
 
 TEST_P(Frames, GiveOneReportPerFrame) {
-  pc::InputFrames frames;
+  hostmouse::InputFrames frames;
   std::vector<MouseFrame> reports;
   for (const InputEvent& e : GetParam().events)
     if (auto r = frames.add(e)) reports.push_back(*r);

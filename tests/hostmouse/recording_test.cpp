@@ -1,6 +1,6 @@
 // Recordings of a mouse: the text read, played at its own pace from a file or a FIFO, and the
 // faults that keep a program from starting.
-#include "pc/host/recording.h"
+#include "hostmouse/recording.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/host/host_mouse.h"
+#include "hostmouse/host_mouse.h"
 
 namespace {
 
-using pc::kMillisecond;
-using pc::MouseFrame;
+using hostmouse::kMillisecond;
+using hostmouse::MouseFrame;
 
 // As evemu-record writes it: a header, the description, then events with comments.
 constexpr char kRecorded[] = R"(# EVEMU 1.3
@@ -42,12 +42,12 @@ E: 12.516 0000 0000 0
 
 TEST(Recording, ReadsEvemuTextAndPlaysFromItsFirstEvent) {
   std::istringstream in(kRecorded);
-  pc::Recording r = pc::read_recording(in);
+  hostmouse::Recording r = hostmouse::read_recording(in);
   ASSERT_EQ(r.error, "");
   ASSERT_EQ(r.events.size(), 7u);
-  EXPECT_EQ(r.events[3], (pc::InputEvent{12508000, EV_KEY, BTN_LEFT, 1}));
+  EXPECT_EQ(r.events[3], (hostmouse::InputEvent{12508000, EV_KEY, BTN_LEFT, 1}));
   EXPECT_EQ(r.events[5].time, 12516000);
-  EXPECT_EQ(pc::recording_reports(r.events, 1000),
+  EXPECT_EQ(hostmouse::recording_reports(r.events, 1000),
             (std::vector<MouseFrame>{{1000, 4, -2, 0}, {9000, 0, 0, 1}, {17000, -1, 0, 1}}));
 }
 
@@ -62,7 +62,7 @@ TEST(Recording, ALineThatDoesNotParseIsNamed) {
   };
   for (auto [text, error] : cases) {
     std::istringstream in(text);
-    pc::Recording r = pc::read_recording(in);
+    hostmouse::Recording r = hostmouse::read_recording(in);
     EXPECT_EQ(r.error.rfind(error, 0), 0u) << r.error;
     EXPECT_TRUE(r.events.empty());
   }
@@ -81,15 +81,15 @@ struct TempDir {
   }
 };
 
-pc::HostMouseChoice path_choice(const std::string& path) {
-  return {pc::HostMouseChoice::Source::path, path, true};
+hostmouse::Choice path_choice(const std::string& path) {
+  return {hostmouse::Choice::Source::path, path, true};
 }
 
 TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
   TempDir tmp;
-  auto opened = pc::open_host_mouse(path_choice(tmp.write("m.events", kRecorded)), 50000);
+  auto opened = hostmouse::open_host_mouse(path_choice(tmp.write("m.events", kRecorded)), 50000);
   ASSERT_EQ(opened.error, "");
-  pc::HostMouse& mouse = *opened.mouse;
+  hostmouse::HostMouse& mouse = *opened.mouse;
   EXPECT_EQ(mouse.fd(), -1) << "nothing to wait on but the time";
   std::vector<MouseFrame> out;
   mouse.read(50000, out);
@@ -98,7 +98,7 @@ TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
   out.clear();
   mouse.read(70000, out);
   EXPECT_EQ(out, (std::vector<MouseFrame>{{58000, 0, 0, 1}, {66000, -1, 0, 1}}));
-  EXPECT_EQ(mouse.next_due(), pc::kForever);
+  EXPECT_EQ(mouse.next_due(), hostmouse::kForever);
   EXPECT_EQ(mouse.ended(), "") << "a recording that is over is no fault";
 }
 
@@ -106,9 +106,9 @@ TEST(RecordedMouse, AFifoPlaysAsItIsWrittenAndLateLinesComeWhenRead) {
   TempDir tmp;
   std::string fifo = tmp.dir / "mouse";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = pc::open_host_mouse(path_choice(fifo), 0);
+  auto opened = hostmouse::open_host_mouse(path_choice(fifo), 0);
   ASSERT_EQ(opened.error, "");
-  pc::HostMouse& mouse = *opened.mouse;
+  hostmouse::HostMouse& mouse = *opened.mouse;
   std::vector<MouseFrame> out;
   mouse.read(0, out);
   EXPECT_TRUE(out.empty()) << "no writer yet is no end";
@@ -142,7 +142,7 @@ TEST(RecordedMouse, TheEndOfAFifoEndsItQuietly) {
   TempDir tmp;
   std::string fifo = tmp.dir / "mouse";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = pc::open_host_mouse(path_choice(fifo), 0);
+  auto opened = hostmouse::open_host_mouse(path_choice(fifo), 0);
   ASSERT_EQ(opened.error, "");
   int writer = open(fifo.c_str(), O_WRONLY);
   std::string last = "E: 0.5 0001 0110 1\nE: 0.5 0000 0000 0";  // no newline at the end
@@ -167,11 +167,12 @@ TEST(HostMouse, WhatCannotBeUsedIsSaidBeforeAnythingStarts) {
       {broken, "broken.events does not parse: line 2: the value \"\" is not a number"},
   };
   for (const auto& [path, error] : cases) {
-    auto opened = pc::open_host_mouse(path_choice(path), 0);
+    auto opened = hostmouse::open_host_mouse(path_choice(path), 0);
     EXPECT_FALSE(opened.mouse) << path;
     EXPECT_NE(opened.error.find(error), std::string::npos) << opened.error;
   }
-  EXPECT_FALSE(pc::open_host_mouse({}, 0).mouse) << "the terminal's mouse needs no host mouse";
+  EXPECT_FALSE(hostmouse::open_host_mouse({}, 0).mouse)
+      << "the terminal's mouse needs no host mouse";
 }
 
 }  // namespace

@@ -45,42 +45,14 @@ TEST(Settings, DefaultsAndEachVariable) {
   EXPECT_EQ(read({{"NORVANE_DRIVES", "A=/floppy"}}).settings.current_drive, 'A');
 }
 
-TEST(Settings, HostMouse) {
-  using Source = pc::HostMouseChoice::Source;
-  struct Case {
-    const char* source;
-    const char* grab;
-    Source expected;
-    bool grabbed;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, Source::terminal, true},
-      {"terminal", "0", Source::terminal, false},
-      {"auto", "1", Source::automatic, true},
-      {"/dev/input/by-id/usb-Mouse-event-mouse", "0", Source::path, false},
-      {"moves.events", nullptr, Source::path, true},
-  };
-  for (const Case& c : cases) {
-    std::map<std::string, std::string> env;
-    if (c.source) env["NORVANE_HOST_MOUSE"] = c.source;
-    if (c.grab) env["NORVANE_HOST_MOUSE_GRAB"] = c.grab;
-    auto r = read(env);
-    EXPECT_TRUE(r.error.empty()) << r.error;
-    EXPECT_EQ(r.settings.host_mouse.source, c.expected) << (c.source ? c.source : "unset");
-    EXPECT_EQ(r.settings.host_mouse.grab, c.grabbed);
-    EXPECT_EQ(r.settings.host_mouse.path, c.expected == Source::path ? c.source : "");
-  }
-}
-
 TEST(Settings, BadValuesAreNamed) {
-  for (auto env : std::initializer_list<std::map<std::string, std::string>>{
-           {{"NORVANE_MOUSE", "serial"}},
-           {{"NORVANE_PS2_MOUSE", "Wheel"}},
-           {{"NORVANE_VIDEO", "green"}},
-           {{"NORVANE_DRIVES", "C:/disk"}},
-           {{"NORVANE_DRIVES", "C=/a,c=/b"}},
-           {{"NORVANE_DRIVES", ","}},
-           {{"NORVANE_HOST_MOUSE_GRAB", "yes"}}}) {
+  for (auto env :
+       std::initializer_list<std::map<std::string, std::string>>{{{"NORVANE_MOUSE", "serial"}},
+                                                                 {{"NORVANE_PS2_MOUSE", "Wheel"}},
+                                                                 {{"NORVANE_VIDEO", "green"}},
+                                                                 {{"NORVANE_DRIVES", "C:/disk"}},
+                                                                 {{"NORVANE_DRIVES", "C=/a,c=/b"}},
+                                                                 {{"NORVANE_DRIVES", ","}}}) {
     auto r = read(env);
     EXPECT_NE(r.error.find(env.begin()->first), std::string::npos) << r.error;
   }

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host/input_frames.h"
+#include "hostmouse/input_frames.h"
 
 namespace testing_support {
 
 struct RecordedFrame {
-  pc::Micros time;
+  hostmouse::Micros time;
   int dx = 0, dy = 0;  // +y down
   uint8_t buttons = 0;
 };
 
 // Each frame's events (only the buttons that change from `held`) and its SYN_REPORT.
-inline std::vector<pc::InputEvent> recording(const std::vector<RecordedFrame>& frames,
-                                             uint8_t held = 0) {
-  std::vector<pc::InputEvent> events;
+inline std::vector<hostmouse::InputEvent> recording(const std::vector<RecordedFrame>& frames,
+                                                    uint8_t held = 0) {
+  std::vector<hostmouse::InputEvent> events;
   for (const RecordedFrame& f : frames) {
     if (f.dx) events.push_back({f.time, EV_REL, REL_X, f.dx});
     if (f.dy) events.push_back({f.time, EV_REL, REL_Y, f.dy});
@@ -36,10 +36,11 @@ inline std::vector<pc::InputEvent> recording(const std::vector<RecordedFrame>& f
 
 // A hand moving the mouse steadily: a frame every `period` for `length`, each of the same
 // counts, from `start`.
-inline std::vector<RecordedFrame> steady(pc::Micros period, pc::Micros length, int dx, int dy,
-                                         pc::Micros start = 0, uint8_t buttons = 0) {
+inline std::vector<RecordedFrame> steady(hostmouse::Micros period, hostmouse::Micros length, int dx,
+                                         int dy, hostmouse::Micros start = 0, uint8_t buttons = 0) {
   std::vector<RecordedFrame> frames;
-  for (pc::Micros t = 0; t < length; t += period) frames.push_back({start + t, dx, dy, buttons});
+  for (hostmouse::Micros t = 0; t < length; t += period)
+    frames.push_back({start + t, dx, dy, buttons});
   return frames;
 }
 

@@ -1,3 +1,5 @@
+#include "term/input_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -6,9 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "pc/host/terminal_input.h"
-
-namespace pc::term {
+namespace term {
 namespace {
 
 constexpr Micros kLater = 10 * kSecond;
@@ -229,4 +229,4 @@ TEST(DecoderPieces, GiveEveryByteWithTheEventsItMade) {
 }
 
 }  // namespace
-}  // namespace pc::term
+}  // namespace term

@@ -6,10 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "pc/host/terminal_keys.h"
+#include "pc/host/pc_keys.h"
 
-namespace pc::term {
+namespace pc {
 namespace {
+
+using term::kAlt;
+using term::kCtrl;
+using term::Key;
+using term::kShift;
+using term::TermKey;
 
 struct Case {
   TermKey key;
@@ -119,4 +125,4 @@ INSTANTIATE_TEST_SUITE_P(Function, KeyMap,
                          key_name);
 
 }  // namespace
-}  // namespace pc::term
+}  // namespace pc

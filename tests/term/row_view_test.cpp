@@ -1,10 +1,10 @@
+#include "pc/host/row_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pc/host/terminal_view.h"
-
-namespace pc::term {
+namespace pc {
 namespace {
 
 constexpr uint8_t kLine = 0xC4, kCorner = 0xDA;  // ─ ┌
@@ -94,4 +94,4 @@ TEST(RowView, WhereBothEdgesHoldTextTheMouseOnAnEdgeLineScrolls) {
 }
 
 }  // namespace
-}  // namespace pc::term
+}  // namespace pc

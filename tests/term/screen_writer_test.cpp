@@ -1,14 +1,25 @@
+#include "term/screen_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "pc/cp437.h"
-#include "pc/host/terminal_screen.h"
+#include "pc/host/frame_writer.h"
+#include "pctext/cp437.h"
 #include "vterm_view.h"
 
-namespace pc::term {
+namespace pc {
 namespace {
+
+using pctext::kCp437;
+using term::Cell;
+using term::Colour;
+using term::Cursor;
+using term::Grid;
+using term::Pen;
+using term::ScreenOptions;
+using term::ScreenWriter;
 
 using Rgb = std::array<uint8_t, 3>;
 // The VGA text palette, written out here on its own to check the writer's.
@@ -49,7 +60,7 @@ void expect_shows(const VtermView& view, const Frame& f) {
 }
 
 TEST(ScreenWriter, ShowsTextInTheExactPaletteUnderTrueColour) {
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   VtermView view(80, 25);
   Frame f = blank_frame(0x17);
   for (int i = 0; i < 256; ++i)
@@ -64,7 +75,7 @@ TEST(ScreenWriter, ShowsTextInTheExactPaletteUnderTrueColour) {
 }
 
 TEST(ScreenWriter, UsesTheSixteenAnsiColoursWithoutTrueColour) {
-  ScreenWriter writer({true, false});
+  FrameWriter writer({true, false});
   VtermView view(80, 25);
   Frame f = blank_frame();
   put(f, 0, 0, 'A', 0x1E);  // yellow on blue
@@ -85,7 +96,7 @@ TEST(ScreenWriter, UsesTheSixteenAnsiColoursWithoutTrueColour) {
 }
 
 TEST(ScreenWriter, ShowsMonochromeAttributes) {
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   VtermView view(80, 25);
   Frame f = blank_frame();
   f.mono = true;
@@ -113,7 +124,7 @@ TEST(ScreenWriter, ShowsMonochromeAttributes) {
 }
 
 TEST(ScreenWriter, SendsOnlyTheCellsThatChanged) {
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   Frame f = blank_frame(0x17);
   f.pointer = PointerOverlay{10, 5};
   std::string out;
@@ -174,7 +185,7 @@ void expect_same_cells(const VtermView& got, const VtermView& want) {
 // Changes sent one after another leave the terminal as a whole repaint of the last frame
 // does, whatever the runs, the attributes and the pen left by the one before.
 TEST_P(ScreenWriterModes, FollowsAnyRunOfChanges) {
-  ScreenWriter writer(GetParam().options);
+  FrameWriter writer(GetParam().options);
   VtermView view(80, 25);
   std::mt19937 random(7);
   Frame f = blank_frame();
@@ -196,7 +207,7 @@ TEST_P(ScreenWriterModes, FollowsAnyRunOfChanges) {
     writer.render(f, out);
     view.write(out);
 
-    ScreenWriter fresh(GetParam().options);
+    FrameWriter fresh(GetParam().options);
     VtermView repainted(80, 25);
     std::string whole;
     fresh.render(f, whole);
@@ -236,7 +247,7 @@ TEST(ScreenWriter, SendsTheFewestBytesForSmallChanges) {
       {"blink on", 8, 1, 'h', 0xCE, "\x1b[5mh"},
       {"back to the start of a row", 0, 2, 'i', 0xCE, "\r\ni"},
   };
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   Frame f = blank_frame(0x17);
   std::string out;
   writer.render(f, out);
@@ -252,7 +263,7 @@ TEST(ScreenWriter, SendsTheFewestBytesForSmallChanges) {
 }
 
 TEST(ScreenWriter, InvalidateRepaintsEverything) {
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   Frame f = blank_frame(0x1F);
   put(f, 40, 12, 'Z', 0x4E);
   std::string out;
@@ -266,7 +277,7 @@ TEST(ScreenWriter, InvalidateRepaintsEverything) {
 }
 
 TEST(ScreenWriter, ShowsTheTextCursor) {
-  ScreenWriter writer({true, true});
+  FrameWriter writer({true, true});
   VtermView view(80, 25);
   Frame f = blank_frame();
   f.cursor = TextCursor{10, 3, 6, 7, true};
@@ -297,7 +308,7 @@ TEST(ScreenWriter, ShowsTheTextCursor) {
 }
 
 TEST(ScreenWriter, FallsBackToAsciiWithoutUtf8) {
-  ScreenWriter writer({false, false});
+  FrameWriter writer({false, false});
   Frame f = blank_frame();
   const uint8_t codes[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xCD, 0xDB, 0x82, 0x01, 0x00, 'k'};
   for (int i = 0; i < 10; ++i) put(f, i, 0, codes[i], 0x07);
@@ -312,7 +323,7 @@ TEST(ScreenWriter, FallsBackToAsciiWithoutUtf8) {
 // A screen of another size, as a terminal program draws it: Unicode, wide characters,
 // combining marks, the 256 colours and direct ones, and every rendition.
 TEST(ScreenWriter, ShowsAGridOfAnySizeInTheTerminalsOwnPens) {
-  ScreenWriter writer({true, false});
+  term::ScreenWriter writer({true, false});
   VtermView view(100, 30);
   Grid grid(100, 30);
   auto put_text = [&](int col, int row, std::u32string_view text, Pen pen) {
@@ -393,4 +404,4 @@ TEST(ScreenWriter, RepaintsAGridOfANewSize) {
 }
 
 }  // namespace
-}  // namespace pc::term
+}  // namespace pc

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/terminal_input.h"
+#include "term/input_decoder.h"
 
-namespace pc::term {
+namespace term {
 namespace {
 
 TermEvent chr(char32_t c, uint8_t mods = 0) {
@@ -108,4 +108,4 @@ TEST(DecoderPixels, SgrReportsCountPixelsWhileTheModeReportSaysSo) {
 }
 
 }  // namespace
-}  // namespace pc::term
+}  // namespace term

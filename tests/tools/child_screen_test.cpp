@@ -9,9 +9,9 @@
 namespace runtime {
 namespace {
 
-using pc::term::Colour;
-using pc::term::Grid;
-using pc::term::Pen;
+using term::Colour;
+using term::Grid;
+using term::Pen;
 
 TEST(ChildScreen, KeepsWhatTheProgramDrawsInItsOwnPens) {
   ChildScreen screen(40, 10, true);
@@ -29,8 +29,8 @@ TEST(ChildScreen, KeepsWhatTheProgramDrawsInItsOwnPens) {
   EXPECT_EQ(grid.at(4, 1).width, 2);
   EXPECT_EQ(grid.at(5, 1).width, 0);
   EXPECT_EQ(grid.at(6, 1).text, (std::array<char32_t, 3>{U'e', U'\u0301', 0}));
-  EXPECT_EQ(grid.at(0, 0), pc::term::Cell{});
-  EXPECT_EQ(grid.cursor, (pc::term::Cursor{5, 3, true, 5}));  // a blinking bar
+  EXPECT_EQ(grid.at(0, 0), term::Cell{});
+  EXPECT_EQ(grid.cursor, (term::Cursor{5, 3, true, 5}));  // a blinking bar
 
   screen.resize(60, 20);
   screen.draw(grid);
@@ -59,13 +59,13 @@ TEST(ChildScreen, TellsTheKeyboardModesTheProgramAskedFor) {
 
 TEST(Typing, AKeyAfterALoneEscWaits) {
   Typing typing;
-  EXPECT_EQ(typing.next(), pc::kForever);
+  EXPECT_EQ(typing.next(), timing::kForever);
   for (const char* key : {"a", "\x1b", ":", "w", "\x1bq", "\r"}) typing.type(key);
   EXPECT_EQ(typing.due(0), "a\x1b");
   EXPECT_EQ(typing.next(), Typing::kAfterEsc);
   EXPECT_EQ(typing.due(Typing::kAfterEsc - 1), "");
   EXPECT_EQ(typing.due(Typing::kAfterEsc), ":w\x1bq\r");  // Alt+Q is Esc and its letter at once
-  EXPECT_EQ(typing.next(), pc::kForever);
+  EXPECT_EQ(typing.next(), timing::kForever);
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 #include <set>
 #include <vector>
 
-#include "pc/cp437.h"
-#include "pc/host/terminal_input.h"
+#include "pc/host/pc_keys.h"
+#include "pctext/cp437.h"
+#include "term/input_decoder.h"
 
 namespace runtime {
 namespace {
 
 using document::KeyCode;
-using pc::term::Key;
-using pc::term::TermKey;
+using term::Key;
+using term::TermKey;
 
 KeyCode code_of(const pc::KeyEvent& pc) {
   return pc.ch != 0 ? KeyCode(pc.ch) : KeyCode(-pc.scan);
@@ -25,12 +26,12 @@ KeyCode code_of(const pc::KeyEvent& pc) {
 std::set<KeyCode> key_map_codes() {
   std::vector<char32_t> characters;
   for (char32_t c = 0; c < 0x80; ++c) characters.push_back(c);
-  for (size_t code = 0x80; code < 0x100; ++code) characters.push_back(pc::kCp437[code]);
+  for (size_t code = 0x80; code < 0x100; ++code) characters.push_back(pctext::kCp437[code]);
   std::set<KeyCode> codes;
   for (int key = int(Key::character); key <= int(Key::f12); ++key) {
     for (uint8_t mods = 0; mods < 8; ++mods) {
       for (char32_t c : key == int(Key::character) ? characters : std::vector<char32_t>{0}) {
-        if (auto pc = pc::term::pc_key(TermKey{Key(key), c, mods})) codes.insert(code_of(*pc));
+        if (auto pc = pc::pc_key(TermKey{Key(key), c, mods})) codes.insert(code_of(*pc));
       }
     }
   }
@@ -39,14 +40,14 @@ std::set<KeyCode> key_map_codes() {
 
 // The codes the programs read from `bytes` once nothing more comes.
 std::vector<KeyCode> read_back(const std::string& bytes, bool utf8) {
-  pc::term::InputDecoder decoder(utf8);
-  std::vector<pc::term::TermEvent> events;
+  term::InputDecoder decoder(utf8);
+  std::vector<term::TermEvent> events;
   decoder.feed(bytes, 0, events);
-  decoder.expire(pc::kSecond, events);
+  decoder.expire(timing::kSecond, events);
   std::vector<KeyCode> codes;
   for (const auto& event : events) {
     const auto* key = std::get_if<TermKey>(&event);
-    auto pc = key ? pc::term::pc_key(*key) : std::nullopt;
+    auto pc = key ? pc::pc_key(*key) : std::nullopt;
     codes.push_back(pc ? code_of(*pc) : 0);
   }
   return codes;
@@ -54,7 +55,7 @@ std::vector<KeyCode> read_back(const std::string& bytes, bool utf8) {
 
 std::string shown(KeyCode code) {
   std::string text = std::to_string(code);
-  if (auto name = document::key_name(code)) text.append(" ").append(pc::cp437_to_utf8(*name));
+  if (auto name = document::key_name(code)) text.append(" ").append(pctext::cp437_to_utf8(*name));
   return text;
 }
 
@@ -78,7 +79,7 @@ TEST(KeyBytes, WithoutUtf8TheCharactersOfLatin1ReadBackAndTheRestHaveNone) {
   for (int code = 0x80; code <= 0xFF; ++code) {
     SCOPED_TRACE(code);
     auto bytes = key_bytes(KeyCode(code), {false, false});
-    ASSERT_EQ(bytes.has_value(), pc::kCp437[size_t(code)] <= 0xFF);
+    ASSERT_EQ(bytes.has_value(), pctext::kCp437[size_t(code)] <= 0xFF);
     if (bytes) {
       EXPECT_EQ(read_back(*bytes, false), std::vector<KeyCode>{KeyCode(code)});
     }

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TerminalMotion, CountsACellAsEightMickeysAcrossAndSixteenDownAndAPixelAsOneAndTwo) {
   TerminalMotion motion;
-  using pc::term::TermMouse;
+  using term::TermMouse;
   EXPECT_EQ(motion.moved_to(TermMouse{40, 12}), std::make_pair(0, 0));  // where it starts
   EXPECT_EQ(motion.moved_to(TermMouse{41, 12}), std::make_pair(8, 0));
   EXPECT_EQ(motion.moved_to(TermMouse{39, 7}), std::make_pair(-16, -80));
@@ -111,7 +111,7 @@ class MenuDriverTest : public testing::Test {
  protected:
   void SetUp() override { driver.set_screen(80, 25); }
   void at(int col, int row, std::uint8_t buttons = 0) {
-    auto [dx, dy] = motion.moved_to(pc::term::TermMouse{col, row, buttons});
+    auto [dx, dy] = motion.moved_to(term::TermMouse{col, row, buttons});
     driver.mouse({dx, dy, buttons, col, row});
   }
   void click(int col, int row, std::uint8_t button = 1) {

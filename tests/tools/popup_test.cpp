@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "menuedit/document/compiled_menu.h"
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
 #include "test_documents.h"
 
 namespace runtime {
 namespace {
 
-using pc::term::Cell;
-using pc::term::Grid;
+using term::Cell;
+using term::Grid;
 
 document::CompiledMenu edit_menu() {
   document::MenuDocument doc;
@@ -25,7 +25,7 @@ document::CompiledMenu edit_menu() {
 std::string row_text(const Grid& grid, int col, int row, int length) {
   std::u32string text;
   for (int i = 0; i < length; ++i) text += grid.at(col + i, row).text[0];
-  return pc::utf8_from_utf32(text);
+  return pctext::utf8_from_utf32(text);
 }
 
 TEST(Popup, StandsAtItsPlaceOrAsNearAsTheScreenAllows) {
@@ -50,7 +50,7 @@ TEST(Popup, StandsAtItsPlaceOrAsNearAsTheScreenAllows) {
 TEST(Popup, DrawsTheBoxImageInItsVideoAttributeWithTheOptionUnderThePointerInverted) {
   document::CompiledMenu menu = edit_menu();
   menu.Video = 0x1E;
-  pc::term::ScreenWriter writer({true, false});
+  term::PcPens pens(false);
   Grid screen(80, 25);
   // A wide character on each side of the box, cut by it.
   screen.at(29, 14) = Cell{{U'\u5b57', 0, 0}, 2, {}};
@@ -58,17 +58,17 @@ TEST(Popup, DrawsTheBoxImageInItsVideoAttributeWithTheOptionUnderThePointerInver
   screen.at(37, 15) = Cell{{U'\u5b57', 0, 0}, 2, {}};
   screen.at(38, 15) = Cell{{0, 0, 0}, 0, {}};
   screen.cursor = {33, 13, true, 1};
-  draw_menu(menu, place_menu(menu, 80, 25), 0, writer, false, screen);
+  draw_menu(menu, place_menu(menu, 80, 25), 0, pens, false, screen);
 
   EXPECT_EQ(row_text(screen, 30, 12, 8), "\u2554\u2550\u2550\u2550\u2550\u2550\u2550\u2557");
   EXPECT_EQ(row_text(screen, 30, 13, 8), "\u2551 Edit \u2551");
   EXPECT_EQ(row_text(screen, 30, 14, 8), "\u255f\u2500\u2500\u2500\u2500\u2500\u2500\u2562");
   EXPECT_EQ(row_text(screen, 30, 15, 8), "\u2551 Copy \u2551");
   EXPECT_EQ(row_text(screen, 30, 16, 8), "\u255a\u2550\u2550\u2550\u2550\u2550\u2550\u255d");
-  EXPECT_EQ(screen.at(30, 13).pen, writer.pc_cell(' ', 0x1E, false).pen);
-  EXPECT_EQ(screen.at(30, 15).pen, writer.pc_cell(' ', 0x1E, false).pen);  // the bars stay
-  EXPECT_EQ(screen.at(31, 15).pen, writer.pc_cell(' ', 0x69, false).pen);  // 1E XOR 77
-  EXPECT_EQ(screen.at(36, 15).pen, writer.pc_cell(' ', 0x69, false).pen);
+  EXPECT_EQ(screen.at(30, 13).pen, pens.cell(' ', 0x1E, false).pen);
+  EXPECT_EQ(screen.at(30, 15).pen, pens.cell(' ', 0x1E, false).pen);  // the bars stay
+  EXPECT_EQ(screen.at(31, 15).pen, pens.cell(' ', 0x69, false).pen);  // 1E XOR 77
+  EXPECT_EQ(screen.at(36, 15).pen, pens.cell(' ', 0x69, false).pen);
 
   EXPECT_EQ(screen.at(29, 14), Cell{});  // the halves left outside are blanks
   EXPECT_EQ(screen.at(38, 15), Cell{});
@@ -77,9 +77,9 @@ TEST(Popup, DrawsTheBoxImageInItsVideoAttributeWithTheOptionUnderThePointerInver
 
 TEST(Popup, OnAScreenSmallerThanTheBoxShowsWhatFits) {
   document::CompiledMenu menu = edit_menu();
-  pc::term::ScreenWriter writer({true, false});
+  term::PcPens pens(false);
   Grid screen(6, 3);
-  draw_menu(menu, place_menu(menu, 6, 3), std::nullopt, writer, false, screen);
+  draw_menu(menu, place_menu(menu, 6, 3), std::nullopt, pens, false, screen);
   EXPECT_EQ(row_text(screen, 0, 1, 6), "\u2551 Edit");
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/host/recording.h"
+#include "hostmouse/recording.h"
 
 namespace pc {
 
@@ -68,11 +68,11 @@ ScriptedHost& ScriptedHost::type(const std::string& text) {
   return *this;
 }
 
-ScriptedHost& ScriptedHost::play(const std::vector<InputEvent>& recording) {
+ScriptedHost& ScriptedHost::play(const std::vector<hostmouse::InputEvent>& recording) {
   if (recording.empty()) return *this;
-  for (const MouseFrame& frame : recording_reports(recording, script_time_)) {
+  for (const hostmouse::MouseFrame& frame : hostmouse::recording_reports(recording, script_time_)) {
     script_time_ = frame.time;
-    add(HostEvent{frame.motion});
+    add(HostEvent{MotionEvent{frame.dx, frame.dy, frame.buttons}});
   }
   return *this;
 }

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "hostmouse/input_frames.h"
 #include "pc/host.h"
-#include "pc/host/input_frames.h"
 
 namespace pc {
 
@@ -42,7 +42,7 @@ class ScriptedHost : public Host {
   ScriptedHost& type(const std::string& text);  // printable ASCII and Enter ("\r")
   // A host mouse's recording played from the current script time at its own pace; the script
   // time moves on to its last report.
-  ScriptedHost& play(const std::vector<InputEvent>& recording);
+  ScriptedHost& play(const std::vector<hostmouse::InputEvent>& recording);
   ScriptedHost& checkpoint(const std::string& name);
   // A left click at a cell: move there, press, hold briefly, release.
   ScriptedHost& click_cell(int col, int row, uint8_t button_bits = 1);

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <utility>
 
-#include "pc/host/terminal_terminfo.h"
+#include "pc/host/pc_keys.h"
 #include "pc/keyboard.h"
+#include "term/pc_text.h"
+#include "term/terminfo.h"
 
 namespace pc {
 
@@ -39,7 +41,8 @@ term::ScreenModes terminal_modes(bool linux_console, const std::optional<term::T
 }  // namespace
 
 TerminalHost::TerminalHost(std::string program,
-                           const std::function<const char*(const char*)>& getenv, HostMouse* mouse)
+                           const std::function<const char*(const char*)>& getenv,
+                           hostmouse::HostMouse* mouse)
     : program_(std::move(program)),
       utf8_(term::screen_options(getenv).utf8),
       decoder_(utf8_),
@@ -69,7 +72,7 @@ TerminalHost::~TerminalHost() {
 }
 
 Micros TerminalHost::now() {
-  return monotonic_now();
+  return timing::monotonic_now();
 }
 
 Micros TerminalHost::local_time_of_day() {
@@ -123,12 +126,12 @@ void TerminalHost::draw() {
     screen_.invalidate();
     // Short lines, so that they fit however narrow the terminal is.
     std::vector<std::string> lines = {
-        program_ + " needs 80 x " + std::to_string(term::RowView::kLines) + ";",
+        program_ + " needs 80 x " + std::to_string(RowView::kLines) + ";",
         "this terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + ":",
     };
     if (cols_ < kColumns) lines.push_back(std::to_string(kColumns - cols_) + " more columns");
-    if (rows_ < term::RowView::kLines)
-      lines.push_back(std::to_string(term::RowView::kLines - rows_) + " more rows");
+    if (rows_ < RowView::kLines)
+      lines.push_back(std::to_string(RowView::kLines - rows_) + " more rows");
     lines.push_back("Resize it to go on.");
     out_ = "\x1b[0m\x1b[2J\x1b[?25l";
     for (size_t i = 0; i < lines.size(); ++i)
@@ -136,7 +139,7 @@ void TerminalHost::draw() {
   } else if (rows_ < kRows) {
     too_small_shown_ = false;
     view_.follow(frame_);
-    screen_.render(view_.shown(frame_), out_, term::RowView::kLines);
+    screen_.render(view_.shown(frame_), out_, RowView::kLines);
   } else {
     too_small_shown_ = false;
     screen_.render(frame_, out_);
@@ -194,7 +197,7 @@ PointerEvent TerminalHost::pointer(const term::TermMouse& mouse) {
   const bool pixels = mouse.pixels && cell_width_ > 0 && cell_height_ > 0;
   const int width = pixels ? cell_width_ : 1, height = pixels ? cell_height_ : 1;
   const int col = mouse.x / width, line = mouse.y / height;
-  const int row = rows_ < kRows ? view_.row_at(std::min(line, term::RowView::kLines - 1)) : line;
+  const int row = rows_ < kRows ? view_.row_at(std::min(line, RowView::kLines - 1)) : line;
   const int x = col * 8 + (mouse.x % width) * 8 / width;
   const int y = row * 8 + (mouse.y % height) * 8 / height;
   const int fine = pixels ? 7 : 0;  // a cell report names the cell's corner
@@ -218,7 +221,7 @@ void TerminalHost::read_input() {
   const Micros read_at = looked_;
   for (const auto& event : decoded_) {
     if (const auto* key = std::get_if<term::TermKey>(&event)) {
-      if (auto pc = term::pc_key(*key)) accept({read_at, *pc});
+      if (auto pc = pc_key(*key)) accept({read_at, *pc});
     } else if (const auto* mouse = std::get_if<term::TermMouse>(&event); mouse && !mouse_) {
       accept({read_at, pointer(*mouse)});
     }
@@ -228,7 +231,8 @@ void TerminalHost::read_input() {
   if (mouse_ && (mouse_readable || mouse_->next_due() <= read_at)) {
     mouse_->read(read_at, frames_);
     // A host mouse's report happened when the device made it.
-    for (const MouseFrame& f : frames_) accept({f.time, f.motion});
+    for (const hostmouse::MouseFrame& f : frames_)
+      accept({f.time, MotionEvent{f.dx, f.dy, f.buttons}});
   }
   if (!decoded_.empty() || !frames_.empty()) gather_until_ = looked_ + kGather;
   if (decoder_.pixel_mode_known() && !pixels_asked_) {

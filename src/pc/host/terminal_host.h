@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "hostmouse/host_mouse.h"
 #include "pc/host.h"
-#include "pc/host/host_mouse.h"
-#include "pc/host/terminal_gpm.h"
-#include "pc/host/terminal_input.h"
-#include "pc/host/terminal_screen.h"
-#include "pc/host/terminal_tty.h"
-#include "pc/host/terminal_view.h"
+#include "pc/host/frame_writer.h"
+#include "pc/host/row_view.h"
+#include "term/gpm.h"
+#include "term/input_decoder.h"
+#include "term/tty.h"
 
 namespace pc {
 
@@ -23,7 +23,7 @@ class TerminalHost : public Host {
   // `mouse` of the host, the mouse moves the emulated one and the terminal's mouse reports are
   // ignored. Throws std::runtime_error when standard input is not a terminal.
   TerminalHost(std::string program, const std::function<const char*(const char*)>& getenv,
-               HostMouse* mouse = nullptr);
+               hostmouse::HostMouse* mouse = nullptr);
   // Gives the terminal back, then prints what the program wrote to standard output.
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -59,10 +59,10 @@ class TerminalHost : public Host {
   std::string program_;
   bool utf8_;
   term::InputDecoder decoder_;
-  term::ScreenWriter screen_;
+  FrameWriter screen_;
   term::GpmMouse gpm_;
-  HostMouse* mouse_;
-  std::vector<MouseFrame> frames_;
+  hostmouse::HostMouse* mouse_;
+  std::vector<hostmouse::MouseFrame> frames_;
   // Given back before what the program printed is shown.
   std::optional<term::Tty> tty_;
   Frame frame_{};
@@ -70,9 +70,9 @@ class TerminalHost : public Host {
   int cols_ = 0, rows_ = 0;
   int cell_width_ = 0, cell_height_ = 0;  // in pixels, 0 when the terminal does not tell
   bool pixels_asked_ = false;             // for mouse reports in pixels
-  term::RowView view_;                    // the rows shown on a terminal of 24 lines
+  RowView view_;                          // the rows shown on a terminal of 24 lines
   bool too_small_shown_ = false;
-  bool too_small() const { return cols_ < kColumns || rows_ < term::RowView::kLines; }
+  bool too_small() const { return cols_ < kColumns || rows_ < RowView::kLines; }
   std::string out_;
   std::string standard_output_;
   std::vector<term::TermEvent> decoded_;

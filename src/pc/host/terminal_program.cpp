@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "pc/host/host_mouse.h"
+#include "hostmouse/host_mouse.h"
 #include "pc/host/terminal_host.h"
-#include "pc/host/terminal_terminfo.h"
+#include "term/terminfo.h"
 
 namespace pc {
 
@@ -31,7 +31,7 @@ int run_terminal_program(const TerminalProgram& program, int argc, char** argv) 
     return 0;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--list-mice") {
-    std::fputs(list_mice().c_str(), stdout);
+    std::fputs(hostmouse::list_mice().c_str(), stdout);
     return 0;
   }
   if (argc > 1 && !program.operands) {
@@ -68,13 +68,16 @@ int run_terminal_program(const TerminalProgram& program, int argc, char** argv) 
                    program.name, problem.c_str(), program.name);
       return 2;
     }
-    const HostMouseChoice& choice = settings.settings.host_mouse;
-    HostMouseOpening mouse = open_host_mouse(choice, monotonic_now());
+    hostmouse::ChoiceResult choice = hostmouse::choice_from_environment(environment);
+    if (!choice.error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.name, choice.error.c_str());
+      return 2;
+    }
+    hostmouse::HostMouseOpening mouse =
+        hostmouse::open_host_mouse(choice.choice, timing::monotonic_now());
     if (!mouse.error.empty()) {
-      std::fprintf(
-          stderr, "%s: NORVANE_HOST_MOUSE=%s: %s\n", program.name,
-          choice.source == HostMouseChoice::Source::automatic ? "auto" : choice.path.c_str(),
-          mouse.error.c_str());
+      std::fprintf(stderr, "%s: NORVANE_HOST_MOUSE=%s: %s\n", program.name,
+                   choice.choice.setting().c_str(), mouse.error.c_str());
       return 2;
     }
     int status;

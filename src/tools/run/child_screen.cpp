@@ -6,9 +6,9 @@
 
 namespace runtime {
 
-using pc::term::Cell;
-using pc::term::Colour;
-using pc::term::Pen;
+using term::Cell;
+using term::Colour;
+using term::Pen;
 
 struct ChildScreenCallbacks {
   static int prop(VTermProp prop, VTermValue* value, void* user) {
@@ -112,10 +112,10 @@ ChildScreen::Modes ChildScreen::modes() {
   return modes;
 }
 
-void ChildScreen::draw(pc::term::Grid& grid) const {
+void ChildScreen::draw(term::Grid& grid) const {
   int rows = 0, cols = 0;
   vterm_get_size(vt_, &rows, &cols);
-  if (grid.cols != cols || grid.rows != rows) grid = pc::term::Grid(cols, rows);
+  if (grid.cols != cols || grid.rows != rows) grid = term::Grid(cols, rows);
   VTermScreenCell c{};
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
@@ -140,8 +140,8 @@ void ChildScreen::draw(pc::term::Grid& grid) const {
   }
   VTermPos at{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &at);
-  grid.cursor = pc::term::Cursor{at.col, at.row, cursor_visible_,
-                                 cursor_shape_ ? decscusr(cursor_shape_, cursor_blink_) : 0};
+  grid.cursor = term::Cursor{at.col, at.row, cursor_visible_,
+                             cursor_shape_ ? decscusr(cursor_shape_, cursor_blink_) : 0};
 }
 
 }  // namespace runtime

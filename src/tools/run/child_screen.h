@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/terminal_screen.h"
+#include "term/screen_writer.h"
 #include "tools/run/key_bytes.h"
 
 struct VTerm;
@@ -36,7 +36,7 @@ class ChildScreen {
   Modes modes();
 
   // The program's screen and cursor, into a grid of its size.
-  void draw(pc::term::Grid& grid) const;
+  void draw(term::Grid& grid) const;
 
  private:
   friend struct ChildScreenCallbacks;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
 
 namespace runtime {
 namespace {
@@ -115,8 +115,8 @@ std::optional<std::string> character(int code, const KeyModes& modes) {
   if (code == 8) return "\x7f";
   if (code == 127) return "\x08";
   if (code < 0x80) return std::string(1, char(code));
-  char32_t glyph = pc::kCp437[size_t(code)];
-  if (modes.utf8) return pc::utf8_from_utf32(std::u32string_view(&glyph, 1));
+  char32_t glyph = pctext::kCp437[size_t(code)];
+  if (modes.utf8) return pctext::utf8_from_utf32(std::u32string_view(&glyph, 1));
   if (glyph <= 0xFF) return std::string(1, char(glyph));
   return std::nullopt;
 }

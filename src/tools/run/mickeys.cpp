@@ -24,7 +24,7 @@ std::vector<document::Slot> MickeyCounter::move(int dx, int dy, int x_sen, int y
   return fired;
 }
 
-std::pair<int, int> TerminalMotion::moved_to(const pc::term::TermMouse& at) {
+std::pair<int, int> TerminalMotion::moved_to(const term::TermMouse& at) {
   std::pair<int, int> mickeys{0, 0};
   if (last_ && last_->pixels == at.pixels) {
     const int across = at.pixels ? kMickeysPerPixelAcross : kMickeysPerColumn;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "menuedit/document/model.h"
-#include "pc/host/terminal_keys.h"
+#include "term/keys.h"
 
 namespace runtime {
 
@@ -32,10 +32,10 @@ class TerminalMotion {
 
   // The mickeys from the pointer's last report to this one; none for the first, nor when the
   // reports change from cells to pixels.
-  std::pair<int, int> moved_to(const pc::term::TermMouse& at);
+  std::pair<int, int> moved_to(const term::TermMouse& at);
 
  private:
-  std::optional<pc::term::TermMouse> last_;
+  std::optional<term::TermMouse> last_;
 };
 
 // The runtime's own pointer for a mouse that counts (a host mouse), moved by its mickeys as

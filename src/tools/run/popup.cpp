@@ -10,9 +10,9 @@ constexpr uint8_t kInvert = 0x77;
 
 // The half of a wide character that the box leaves outside becomes a blank: its first half
 // (width 2) left of the box, its second (width 0) right of it.
-void mend_cut(pc::term::Grid& screen, int col, int row, uint8_t half) {
+void mend_cut(term::Grid& screen, int col, int row, uint8_t half) {
   if (col < 0 || col >= screen.cols) return;
-  pc::term::Cell& cell = screen.at(col, row);
+  term::Cell& cell = screen.at(col, row);
   if (cell.width != half) return;
   cell.text = {U' ', 0, 0};
   cell.width = 1;
@@ -36,7 +36,7 @@ std::optional<int> option_at(const document::CompiledMenu& menu, const Box& box,
 }
 
 void draw_menu(const document::CompiledMenu& menu, const Box& box, std::optional<int> highlighted,
-               const pc::term::ScreenWriter& writer, bool mono, pc::term::Grid& screen) {
+               const term::PcPens& pens, bool mono, term::Grid& screen) {
   const int right = std::min(box.col + box.width, screen.cols);
   const int bottom = std::min(box.row + box.height, screen.rows);
   for (int row = box.row; row < bottom; ++row) {
@@ -47,10 +47,10 @@ void draw_menu(const document::CompiledMenu& menu, const Box& box, std::optional
     for (int col = box.col; col < right; ++col) {
       const bool frame = col == box.col || col == box.col + box.width - 1;
       const uint8_t attr = uint8_t(inverted && !frame ? menu.Video ^ kInvert : menu.Video);
-      screen.at(col, row) = writer.pc_cell(uint8_t(image[size_t(col - box.col)]), attr, mono);
+      screen.at(col, row) = pens.cell(uint8_t(image[size_t(col - box.col)]), attr, mono);
     }
   }
-  const pc::term::Cursor& cursor = screen.cursor;
+  const term::Cursor& cursor = screen.cursor;
   if (box.contains(cursor.col, cursor.row)) screen.cursor.visible = false;
 }
 

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "menuedit/document/compiled_reader.h"
-#include "pc/host/terminal_screen.h"
+#include "term/pc_text.h"
 
 namespace runtime {
 
@@ -25,6 +25,6 @@ std::optional<int> option_at(const document::CompiledMenu& menu, const Box& box,
 // inverted between the frame bars, as the programs invert. A wide character that the box cuts
 // in half gives way to a blank; the cursor does not show through the box.
 void draw_menu(const document::CompiledMenu& menu, const Box& box, std::optional<int> highlighted,
-               const pc::term::ScreenWriter& writer, bool mono, pc::term::Grid& screen);
+               const term::PcPens& pens, bool mono, term::Grid& screen);
 
 }  // namespace runtime

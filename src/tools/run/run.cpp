@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <optional>
 
-#include "pc/host/host_mouse.h"
-#include "pc/host/terminal_gpm.h"
-#include "pc/host/terminal_input.h"
-#include "pc/host/terminal_screen.h"
-#include "pc/host/terminal_terminfo.h"
-#include "pc/host/terminal_tty.h"
-#include "pc/settings.h"
+#include "hostmouse/host_mouse.h"
+#include "pctext/video.h"
+#include "term/gpm.h"
+#include "term/input_decoder.h"
+#include "term/pc_text.h"
+#include "term/screen_writer.h"
+#include "term/terminfo.h"
+#include "term/tty.h"
 #include "tools/run/child.h"
 #include "tools/run/child_screen.h"
 #include "tools/run/menu_driver.h"
@@ -25,22 +25,21 @@
 namespace runtime {
 namespace {
 
-using pc::term::TermEvent;
-using pc::term::TermKey;
-using pc::term::TermMouse;
+using term::TermEvent;
+using term::TermKey;
+using term::TermMouse;
 
 // The screen and the mouse as the programs take them, and back: the keyboard modes the program
 // may have asked for through us put back too.
-pc::term::ScreenModes terminal_modes(bool linux_console,
-                                     const std::optional<pc::term::Tty::Size>& size) {
-  pc::term::ScreenModes m = pc::term::mouse_screen_modes(linux_console, size);
+term::ScreenModes terminal_modes(bool linux_console, const std::optional<term::Tty::Size>& size) {
+  term::ScreenModes m = term::mouse_screen_modes(linux_console, size);
   m.leave = "\x1b[?1l\x1b>\x1b[?2004l" + m.leave;
   return m;
 }
 
 // The program draws into libvterm, which is an xterm of 256 colours as far as it can tell.
 constexpr char kChildTerm[] = "xterm-256color";
-constexpr pc::term::Tty::Size kUntoldSize{80, 24, 0, 0};
+constexpr term::Tty::Size kUntoldSize{80, 24, 0, 0};
 
 const char* environment(const char* name) {
   return std::getenv(name);
@@ -58,20 +57,21 @@ std::string mode_switches(const ChildScreen::Modes& modes) {
 class Session {
  public:
   Session(const document::CompiledFile& file, const std::vector<std::string>& command,
-          const pc::term::ScreenOptions& options, bool mono, pc::term::ScreenModes modes,
-          pc::HostMouse* host_mouse)
+          const term::ScreenOptions& options, bool mono, term::ScreenModes modes,
+          hostmouse::HostMouse* host_mouse)
       : tty_(std::move(modes.enter), std::move(modes.leave)),
         size_(tty_.size().value_or(kUntoldSize)),
         child_(command, size_.cols, size_.rows, kChildTerm),
         screen_(size_.cols, size_.rows, options.utf8),
         writer_(options),
+        pens_(options.truecolor),
         decoder_(options.utf8),
         driver_(file),
         host_mouse_(host_mouse),
         mono_(mono),
         utf8_(options.utf8) {
     const char* term = environment("TERM");
-    for (const auto& k : pc::term::terminfo_keys(term)) decoder_.learn(k.bytes, k.key);
+    for (const auto& k : term::terminfo_keys(term)) decoder_.learn(k.bytes, k.key);
     if (linux_console(term) && !host_mouse_) gpm_.open();
     driver_.set_screen(size_.cols, size_.rows);
   }
@@ -96,10 +96,11 @@ class Session {
 
  private:
   void wait() {
-    pc::Micros until = std::min({decoder_.deadline(), typing_.next(),
-                                 host_mouse_ ? host_mouse_->next_due() : pc::kForever});
-    pc::Micros left =
-        until == pc::kForever ? -1 : std::max<pc::Micros>(until - pc::monotonic_now(), 0);
+    timing::Micros until = std::min({decoder_.deadline(), typing_.next(),
+                                     host_mouse_ ? host_mouse_->next_due() : timing::kForever});
+    timing::Micros left = until == timing::kForever
+                              ? -1
+                              : std::max<timing::Micros>(until - timing::monotonic_now(), 0);
     bool waiting = child_.flush();
     pollfd fds[] = {{tty_.input(), POLLIN, 0},
                     {tty_.wake_fd(), POLLIN, 0},
@@ -107,7 +108,7 @@ class Session {
                     {child_.exit_fd(), POLLIN, 0},
                     {mouse_fd(), POLLIN, 0}};
     nfds_t count = mouse_fd() >= 0 ? 5 : 4;
-    timespec timeout{left / pc::kSecond, long(left % pc::kSecond) * 1000};
+    timespec timeout{left / timing::kSecond, long(left % timing::kSecond) * 1000};
     if (ppoll(fds, count, left < 0 ? nullptr : &timeout, nullptr) <= 0) return;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) tty_.hang_up();
     if (fds[3].revents) ended_ = true;
@@ -129,16 +130,16 @@ class Session {
 
   void take_input() {
     std::vector<TermEvent> events;
-    std::vector<pc::term::InputDecoder::Piece> pieces;
+    std::vector<term::InputDecoder::Piece> pieces;
     char buffer[4096];
     for (ssize_t n; (n = read(tty_.input(), buffer, sizeof buffer)) > 0;) {
-      decoder_.feed(std::string_view(buffer, size_t(n)), pc::monotonic_now(), events, &pieces);
+      decoder_.feed(std::string_view(buffer, size_t(n)), timing::monotonic_now(), events, &pieces);
     }
-    decoder_.expire(pc::monotonic_now(), events, &pieces);
+    decoder_.expire(timing::monotonic_now(), events, &pieces);
     // The terminal has said it knows pixel reports: they are turned on (the programs do too).
     if (decoder_.pixel_mode_known() && !pixels_asked_) {
       pixels_asked_ = true;
-      tty_.write(pc::term::kPixelMouseOn);
+      tty_.write(term::kPixelMouseOn);
     }
     size_t next = 0;
     for (const auto& piece : pieces) {
@@ -152,9 +153,9 @@ class Session {
       for (const auto& e : console) event(e);
     }
     if (host_mouse_) {
-      std::vector<pc::MouseFrame> frames;
-      host_mouse_->read(pc::monotonic_now(), frames);
-      for (const auto& frame : frames) counted(frame.motion);
+      std::vector<hostmouse::MouseFrame> frames;
+      host_mouse_->read(timing::monotonic_now(), frames);
+      for (const auto& frame : frames) counted(frame);
     }
   }
 
@@ -163,7 +164,7 @@ class Session {
 
   // A host mouse's counts are mickeys, and the pointer is ours: it moves only over a menu,
   // from the menu's first option when it pops up.
-  void counted(const pc::MotionEvent& report) {
+  void counted(const hostmouse::MouseFrame& report) {
     const bool was_shown = driver_.shown().has_value();
     if (was_shown) pointer_.move(report.dx, report.dy, size_.cols, size_.rows);
     driver_.mouse({report.dx, report.dy, report.buttons, pointer_.col(), pointer_.row()});
@@ -191,7 +192,7 @@ class Session {
       return false;
     }
     const auto& key = std::get<TermKey>(e);
-    if (key.key == pc::term::Key::escape && key.mods == 0 && driver_.escape()) {
+    if (key.key == term::Key::escape && key.mods == 0 && driver_.escape()) {
       changed_ = true;
       return false;
     }
@@ -199,7 +200,7 @@ class Session {
   }
 
   void take_notices() {
-    pc::term::Tty::Notices notices = tty_.take_notices();
+    term::Tty::Notices notices = tty_.take_notices();
     if (notices.resized) {
       size_ = tty_.size().value_or(kUntoldSize);
       child_.resize(size_.cols, size_.rows);
@@ -217,7 +218,7 @@ class Session {
     for (document::KeyCode code : driver_.take_keys()) {
       if (auto bytes = key_bytes(code, {modes_.application_cursor, utf8_})) typing_.type(*bytes);
     }
-    std::string due = typing_.due(pc::monotonic_now());
+    std::string due = typing_.due(timing::monotonic_now());
     if (!due.empty()) child_.send(due);
   }
 
@@ -226,31 +227,32 @@ class Session {
     changed_ = false;
     screen_.draw(grid_);
     if (auto shown = driver_.shown()) {
-      draw_menu(*shown->menu, shown->box, shown->highlighted, writer_, mono_, grid_);
+      draw_menu(*shown->menu, shown->box, shown->highlighted, pens_, mono_, grid_);
       // Our own pointer, which the terminal does not show, as the driver draws it: inverted.
-      if (host_mouse_) grid_.at(pointer_.col(), pointer_.row()).pen.style ^= pc::term::Pen::reverse;
+      if (host_mouse_) grid_.at(pointer_.col(), pointer_.row()).pen.style ^= term::Pen::reverse;
     }
     std::string out;
     writer_.render(grid_, out);
     tty_.write(out);
   }
 
-  pc::term::Tty tty_;
-  pc::term::Tty::Size size_;
+  term::Tty tty_;
+  term::Tty::Size size_;
   Child child_;
   ChildScreen screen_;
-  pc::term::ScreenWriter writer_;
-  pc::term::InputDecoder decoder_;
+  term::ScreenWriter writer_;
+  term::PcPens pens_;
+  term::InputDecoder decoder_;
   bool pixels_asked_ = false;
-  pc::term::GpmMouse gpm_;
+  term::GpmMouse gpm_;
   MenuDriver driver_;
   TerminalMotion motion_;
-  pc::HostMouse* host_mouse_;
+  hostmouse::HostMouse* host_mouse_;
   CountedPointer pointer_;
   const document::CompiledMenu* shown_menu_ = nullptr;
   Typing typing_;
   ChildScreen::Modes modes_;
-  pc::term::Grid grid_;
+  term::Grid grid_;
   bool mono_;
   bool utf8_;
   bool changed_ = true;
@@ -261,9 +263,11 @@ class Session {
 
 int run_with_menus(const document::CompiledFile& file, const std::vector<std::string>& command) {
   try {
-    auto settings = pc::settings_from_environment(environment, std::filesystem::current_path());
-    if (!settings.error.empty()) {
-      std::fprintf(stderr, "menutool: %s\n", settings.error.c_str());
+    pctext::VideoChoice video = pctext::video_from_environment(environment);
+    hostmouse::ChoiceResult choice = hostmouse::choice_from_environment(environment);
+    for (const std::string* error : {&video.error, &choice.error}) {
+      if (error->empty()) continue;
+      std::fprintf(stderr, "menutool: %s\n", error->c_str());
       return 2;
     }
     if (!isatty(STDIN_FILENO)) {
@@ -272,20 +276,18 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
                    "in a terminal and reads its keyboard and mouse there.\n");
       return 2;
     }
-    const pc::HostMouseChoice& choice = settings.settings.host_mouse;
-    pc::HostMouseOpening mouse = pc::open_host_mouse(choice, pc::monotonic_now());
+    hostmouse::HostMouseOpening mouse =
+        hostmouse::open_host_mouse(choice.choice, timing::monotonic_now());
     if (!mouse.error.empty()) {
-      std::fprintf(
-          stderr, "menutool: NORVANE_HOST_MOUSE=%s: %s\n",
-          choice.source == pc::HostMouseChoice::Source::automatic ? "auto" : choice.path.c_str(),
-          mouse.error.c_str());
+      std::fprintf(stderr, "menutool: NORVANE_HOST_MOUSE=%s: %s\n", choice.choice.setting().c_str(),
+                   mouse.error.c_str());
       return 2;
     }
     int status;
     {
-      Session session(file, command, pc::term::screen_options(environment), settings.settings.mono,
+      Session session(file, command, term::screen_options(environment), video.mono,
                       terminal_modes(Session::linux_console(environment("TERM")),
-                                     pc::term::Tty::size_of(STDOUT_FILENO)),
+                                     term::Tty::size_of(STDOUT_FILENO)),
                       mouse.mouse.get());
       status = session.run();
     }

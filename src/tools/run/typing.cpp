@@ -6,7 +6,7 @@ void Typing::type(std::string key_bytes) {
   keys_.push_back(std::move(key_bytes));
 }
 
-std::string Typing::due(pc::Micros now) {
+std::string Typing::due(timing::Micros now) {
   std::string out;
   while (!keys_.empty() && now >= not_before_) {
     out += keys_.front();
@@ -16,8 +16,8 @@ std::string Typing::due(pc::Micros now) {
   return out;
 }
 
-pc::Micros Typing::next() const {
-  return keys_.empty() ? pc::kForever : not_before_;
+timing::Micros Typing::next() const {
+  return keys_.empty() ? timing::kForever : not_before_;
 }
 
 }  // namespace runtime

@@ -2,7 +2,7 @@
 #include <deque>
 #include <string>
 
-#include "pc/clock.h"
+#include "timing/micros.h"
 
 namespace runtime {
 
@@ -10,17 +10,17 @@ namespace runtime {
 // moment, as a hand would make it wait: typed at once, the two would read as Alt and the key.
 class Typing {
  public:
-  static constexpr pc::Micros kAfterEsc = 100 * pc::kMillisecond;
+  static constexpr timing::Micros kAfterEsc = 100 * timing::kMillisecond;
 
   void type(std::string key_bytes);
   // The bytes due by `now`, in order.
-  std::string due(pc::Micros now);
+  std::string due(timing::Micros now);
   // When the next key is due; kForever when none waits.
-  pc::Micros next() const;
+  timing::Micros next() const;
 
  private:
   std::deque<std::string> keys_;
-  pc::Micros not_before_ = 0;
+  timing::Micros not_before_ = 0;
 };
 
 }  // namespace runtime

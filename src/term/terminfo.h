@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/terminal_keys.h"
+#include "term/keys.h"
 
-namespace pc::term {
+namespace term {
 
 struct KeyString {
   std::string bytes;
@@ -19,4 +19,4 @@ std::vector<KeyString> terminfo_keys(const char* term);
 // whose description cannot place the cursor, as "dumb"); empty when it can.
 std::string cursor_addressing_problem(const char* term);
 
-}  // namespace pc::term
+}  // namespace term

@@ -2,11 +2,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/host.h"
+#include "timing/micros.h"
 
-namespace pc {
+namespace hostmouse {
 
-// One event of a Linux input device, stamped on the machine's clock.
+using timing::kForever;
+using timing::kMillisecond;
+using timing::kSecond;
+using timing::Micros;
+
+// One event of a Linux input device, stamped on CLOCK_MONOTONIC.
 struct InputEvent {
   Micros time = 0;
   uint16_t type = 0, code = 0;
@@ -14,10 +19,12 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-// A host mouse's report and when the device made it, on the machine's clock.
+// A host mouse's report and when the device made it: the counts it moved since its last
+// report, +y down, and the buttons held (bit 0 left, bit 1 right, bit 2 middle).
 struct MouseFrame {
   Micros time = 0;
-  MotionEvent motion;
+  int dx = 0, dy = 0;
+  uint8_t buttons = 0;
   bool operator==(const MouseFrame&) const = default;
 };
 
@@ -37,4 +44,4 @@ class InputFrames {
   bool dropped_ = false;  // the kernel lost events: the rest of the frame is not to be trusted
 };
 
-}  // namespace pc
+}  // namespace hostmouse

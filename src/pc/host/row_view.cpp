@@ -1,8 +1,8 @@
-#include "pc/host/terminal_view.h"
+#include "pc/host/row_view.h"
 
 #include <algorithm>
 
-namespace pc::term {
+namespace pc {
 
 namespace {
 
@@ -64,4 +64,4 @@ int RowView::row_at(int line) {
   return std::clamp(line + top_, 0, kBottom);
 }
 
-}  // namespace pc::term
+}  // namespace pc

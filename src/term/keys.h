@@ -1,13 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <variant>
 
-#include "pc/host.h"
+namespace term {
 
-namespace pc::term {
-
-// A key as a terminal reports it, before it becomes a PC key.
+// A key as a terminal reports it.
 enum class Key : uint8_t {
   character,  // `ch` holds the Unicode character (a letter for Ctrl+letter)
   enter,
@@ -63,8 +60,4 @@ constexpr Key function_key(int n) {
   return Key(int(Key::f1) + n - 1);
 }
 
-// The (character, scan code) pair a PC keyboard gives for the key, or nothing when the PC
-// has no such key. Alt wins over Ctrl, and Ctrl over Shift, as in the BIOS.
-std::optional<KeyEvent> pc_key(const TermKey& key);
-
-}  // namespace pc::term
+}  // namespace term

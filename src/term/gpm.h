@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host/terminal_keys.h"
+#include "term/keys.h"
 
-namespace pc::term {
+namespace term {
 
 // The mouse of the Linux console, from the gpm daemon when it runs.
 class GpmMouse {
@@ -28,4 +28,4 @@ class GpmMouse {
   uint8_t buttons_ = 0;
 };
 
-}  // namespace pc::term
+}  // namespace term

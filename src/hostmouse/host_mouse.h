@@ -1,23 +1,15 @@
 #pragma once
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/host/input_frames.h"
-#include "pc/settings.h"
+#include "hostmouse/choice.h"
+#include "hostmouse/input_frames.h"
 
-namespace pc {
-
-// The machine's clock under a terminal: CLOCK_MONOTONIC, which the kernel stamps input events with.
-inline Micros monotonic_now() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
+namespace hostmouse {
 
 // A mouse of the host that counts: a Linux input device, or a recording of one. Its reports
-// carry their times on the machine's clock (CLOCK_MONOTONIC, as std::chrono::steady_clock).
+// carry their times on CLOCK_MONOTONIC (timing::monotonic_now).
 class HostMouse {
  public:
   virtual ~HostMouse() = default;
@@ -45,7 +37,7 @@ struct HostMouseOpening {
 
 // Opens what the setting names: a device (`auto` or a path), or a recording (a regular file or
 // a FIFO) that plays from `now`.
-HostMouseOpening open_host_mouse(const HostMouseChoice& choice, Micros now);
+HostMouseOpening open_host_mouse(const Choice& choice, Micros now);
 
 // A recording, from a file read whole at once or a FIFO read as it is written.
 HostMouseOpening open_recording(const std::string& path, Micros now);
@@ -54,4 +46,4 @@ HostMouseOpening open_recording(const std::string& path, Micros now);
 // what could not be read.
 std::string list_mice();
 
-}  // namespace pc
+}  // namespace hostmouse

@@ -1,7 +1,7 @@
 #pragma once
 #include "pc/frame.h"
 
-namespace pc::term {
+namespace pc {
 
 // Which 24 of the PC's 25 rows a terminal of 24 lines shows. It leaves out the top or the
 // bottom row while that row holds only box edges and blanks (and neither the pointer nor
@@ -27,4 +27,4 @@ class RowView {
   bool both_hold_text_ = false;
 };
 
-}  // namespace pc::term
+}  // namespace pc

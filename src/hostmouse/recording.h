@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/input_frames.h"
+#include "hostmouse/input_frames.h"
 
-namespace pc {
+namespace hostmouse {
 
 // A recording of an input device in the text form evemu-record writes: comments (#), the
 // device's description (N:, I:, P:, B:, A:, L:, S: lines), then one event a line,
@@ -38,4 +38,4 @@ Recording read_recording(std::istream& in);
 // start + (t - t0), t0 the first event's stamp.
 std::vector<MouseFrame> recording_reports(const std::vector<InputEvent>& events, Micros start);
 
-}  // namespace pc
+}  // namespace hostmouse

@@ -1,8 +1,8 @@
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
 
 #include <algorithm>
 
-namespace pc {
+namespace pctext {
 
 const std::array<char32_t, 256> kCp437 = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -86,4 +86,4 @@ std::string to_cp437(std::string_view utf8) {
   return out;
 }
 
-}  // namespace pc
+}  // namespace pctext

@@ -1,9 +1,9 @@
-#include "pc/host/recording.h"
+#include "hostmouse/recording.h"
 
 #include <charconv>
 #include <string>
 
-namespace pc {
+namespace hostmouse {
 
 namespace {
 std::string_view trimmed(std::string_view s) {
@@ -99,4 +99,4 @@ std::vector<MouseFrame> recording_reports(const std::vector<InputEvent>& events,
   return reports;
 }
 
-}  // namespace pc
+}  // namespace hostmouse

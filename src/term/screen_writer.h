@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/frame.h"
-
-namespace pc::term {
+namespace term {
 
 struct ScreenOptions {
   bool utf8 = true;        // glyphs as Unicode, else an ASCII likeness
@@ -18,12 +16,6 @@ struct ScreenOptions {
 // What the user's terminal shows: UTF-8 when the locale says so (taken from the environment
 // here), the exact colours when COLORTERM says truecolor or 24bit.
 ScreenOptions screen_options(const std::function<const char*(const char*)>& getenv);
-
-// The red, green and blue of a colour of the VGA text palette.
-std::array<uint8_t, 3> vga_colour(int colour);
-
-// The glyph of a code page 437 code as the terminal writes it.
-std::string glyph(uint8_t code, bool utf8);
 
 // A colour as a terminal takes it: its own default, an entry of its 256-colour palette, or
 // red, green and blue.
@@ -87,38 +79,23 @@ struct Grid {
 // shortest cursor motion and drawn with only the parts of the pen that change.
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ScreenOptions options);
+  explicit ScreenWriter(ScreenOptions options) : options_(options) {}
 
-  // Appends to `out` what the terminal needs to show the first `rows` rows of `frame`, the
-  // PC's screen at its top left.
-  void render(const Frame& frame, std::string& out, int rows = kRows);
-  // The same for a screen of any size; a new size repaints everything.
-  void render(const Grid& grid, std::string& out);
-  // A PC character in a PC attribute, in the colours this writer draws the PC's screen with.
-  Cell pc_cell(uint8_t code, uint8_t attr, bool mono) const;
+  // Appends to `out` what the terminal needs to show `grid`; a new size repaints everything.
+  // `changed_rows`, when given, says which rows can differ from the last grid.
+  void render(const Grid& grid, std::string& out, const bool* changed_rows = nullptr);
   // The terminal shows something unknown (after a resize or a return to the screen).
   void invalidate();
 
  private:
-  // Draws `grid`; `changed_rows`, when given, says which rows can differ from what is shown.
-  void draw(const Grid& grid, const bool* changed_rows, std::string& out);
-  bool row_unchanged(const Frame& frame, int row) const;
   std::optional<std::string> own_cells(int col, int row, size_t limit) const;
   void move_to(int col, int row, std::string& out);
   void text(const Cell& cell, std::string& out) const;
   void cursor(const Cursor& c, std::string& out);
 
   ScreenOptions options_;
-  std::array<Pen, 256> colour_pens_, mono_pens_;
-  // The last frame as a grid, and its words: only cells whose word changed are made again.
-  Grid frame_grid_;
-  std::array<uint16_t, kColumns * kRows> frame_words_{};
-  // The last frame's text and pointer, to pass over the rows that did not change.
-  std::array<uint8_t, kTextBytes> last_text_{};
-  std::optional<PointerOverlay> last_pointer_;
   Grid shown_;
   bool shown_valid_ = false;
-  bool shown_mono_ = false;
   Pen pen_;  // what the terminal draws with, when `pen_known_`
   bool pen_known_ = false;
   int at_col_ = -1, at_row_ = -1;  // where the terminal's cursor is, -1 unknown
@@ -126,4 +103,4 @@ class ScreenWriter {
   int cursor_visible_ = -1;
 };
 
-}  // namespace pc::term
+}  // namespace term

@@ -1,4 +1,4 @@
-#include "pc/host/terminal_tty.h"
+#include "term/tty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace pc::term {
+namespace term {
 
 namespace {
 
@@ -249,4 +249,4 @@ std::string resize_request(int cols, int rows) {
   return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
 }
 
-}  // namespace pc::term
+}  // namespace term

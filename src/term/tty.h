@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::term {
+namespace term {
 
 // Writes all of `bytes`, waiting while the descriptor is full; async-signal-safe.
 void write_fully(int fd, std::string_view bytes);
@@ -71,4 +71,4 @@ inline constexpr char kPixelMouseOn[] = "\x1b[?1016h\x1b[?1016$p";
 // A request to make the text area cols x rows, for the terminals that take it.
 std::string resize_request(int cols, int rows);
 
-}  // namespace pc::term
+}  // namespace term

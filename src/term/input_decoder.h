@@ -1,13 +1,19 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/clock.h"
-#include "pc/host/terminal_keys.h"
+#include "term/keys.h"
+#include "timing/micros.h"
 
-namespace pc::term {
+namespace term {
+
+using timing::kForever;
+using timing::kMillisecond;
+using timing::kSecond;
+using timing::Micros;
 
 // Turns the bytes a terminal sends into keys and mouse reports: xterm CSI and SS3 keys with
 // modifier parameters, SGR (cell or pixel) and X10 mouse reports, Esc as a prefix for Alt,
@@ -80,4 +86,4 @@ class InputDecoder {
   bool reply_ = false;          // what was just decoded is a reply
 };
 
-}  // namespace pc::term
+}  // namespace term

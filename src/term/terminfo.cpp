@@ -1,11 +1,14 @@
-#include "pc/host/terminal_terminfo.h"
+#include "term/terminfo.h"
 
-// term.h defines many short macros; only this file sees them.
+// term.h defines many short macros; only this file sees them. Its struct term would clash
+// with our namespace of that name: here it goes by another (a tag, no part of the ABI).
 #include <curses.h>
+#define term ncurses_term
 #include <term.h>
+#undef term
 #undef tab  // the capability's macro hides our key
 
-namespace pc::term {
+namespace term {
 
 std::vector<KeyString> terminfo_keys(const char* term) {
   struct Capability {
@@ -60,4 +63,4 @@ std::string cursor_addressing_problem(const char* term) {
   return places_cursor ? "" : named + " cannot place its cursor";
 }
 
-}  // namespace pc::term
+}  // namespace term

@@ -1,8 +1,8 @@
-#include "pc/host/input_frames.h"
+#include "hostmouse/input_frames.h"
 
 #include <linux/input-event-codes.h>
 
-namespace pc {
+namespace hostmouse {
 
 namespace {
 uint8_t button_bit(uint16_t code) {
@@ -25,7 +25,7 @@ std::optional<MouseFrame> InputFrames::add(const InputEvent& e) {
       dropped_ = true;
     } else if (e.code == SYN_REPORT) {
       bool report = news_ && !dropped_;
-      MouseFrame frame{e.time, {dx_, dy_, buttons_}};
+      MouseFrame frame{e.time, dx_, dy_, buttons_};
       dx_ = dy_ = 0;
       news_ = dropped_ = false;
       if (report) return frame;
@@ -45,4 +45,4 @@ std::optional<MouseFrame> InputFrames::add(const InputEvent& e) {
   return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace hostmouse

@@ -10,10 +10,10 @@
 #include <deque>
 #include <fstream>
 
-#include "pc/host/host_mouse.h"
-#include "pc/host/recording.h"
+#include "hostmouse/host_mouse.h"
+#include "hostmouse/recording.h"
 
-namespace pc {
+namespace hostmouse {
 
 namespace {
 
@@ -140,4 +140,4 @@ HostMouseOpening open_recording(const std::string& path, Micros now) {
   return r;
 }
 
-}  // namespace pc
+}  // namespace hostmouse

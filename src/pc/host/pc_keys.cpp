@@ -1,13 +1,20 @@
-#include "pc/host/terminal_keys.h"
+#include "pc/host/pc_keys.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
 
-namespace pc::term {
+namespace pc {
 
 namespace {
+
+using pctext::kCp437;
+using term::kAlt;
+using term::kCtrl;
+using term::Key;
+using term::kShift;
+using term::TermKey;
 
 // The US keyboard: each row's keys unshifted and shifted, with the scan code of its first key.
 struct KeyRow {
@@ -107,7 +114,7 @@ std::optional<KeyEvent> function(const TermKey& k) {
 
 }  // namespace
 
-std::optional<KeyEvent> pc_key(const TermKey& k) {
+std::optional<KeyEvent> pc_key(const term::TermKey& k) {
   bool alt = k.mods & kAlt, ctrl = k.mods & kCtrl;
   switch (k.key) {
     case Key::character:
@@ -136,4 +143,4 @@ std::optional<KeyEvent> pc_key(const TermKey& k) {
   return std::nullopt;
 }
 
-}  // namespace pc::term
+}  // namespace pc

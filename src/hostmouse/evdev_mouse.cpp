@@ -15,10 +15,10 @@
 #include <fstream>
 #include <optional>
 
-#include "pc/host/host_mouse.h"
-#include "pc/host/input_frames.h"
+#include "hostmouse/host_mouse.h"
+#include "hostmouse/input_frames.h"
 
-namespace pc {
+namespace hostmouse {
 
 namespace {
 
@@ -278,8 +278,8 @@ HostMouseOpening open_automatic(bool grab) {
 }
 }  // namespace
 
-HostMouseOpening open_host_mouse(const HostMouseChoice& choice, Micros now) {
-  using Source = HostMouseChoice::Source;
+HostMouseOpening open_host_mouse(const Choice& choice, Micros now) {
+  using Source = Choice::Source;
   if (choice.source == Source::terminal) return {};
   if (choice.source == Source::automatic) return open_automatic(choice.grab);
   struct stat st {};
@@ -296,4 +296,4 @@ HostMouseOpening open_host_mouse(const HostMouseChoice& choice, Micros now) {
   return r;
 }
 
-}  // namespace pc
+}  // namespace hostmouse

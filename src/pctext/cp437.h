@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace pctext {
 
 // The glyphs of the PC's character set (code page 437) as Unicode code points. Code 0 is
 // shown as a blank; the control codes are the ROM's pictures (smiley, note, arrows ...).
@@ -22,4 +22,4 @@ std::string utf8_from_utf32(std::u32string_view text);
 // Appends one character's UTF-8 bytes.
 void append_utf8(std::string& out, char32_t cp);
 
-}  // namespace pc
+}  // namespace pctext

@@ -1,8 +1,8 @@
-#include "pc/host/terminal_input.h"
+#include "term/input_decoder.h"
 
 #include <algorithm>
 
-namespace pc::term {
+namespace term {
 
 namespace {
 
@@ -431,4 +431,4 @@ void InputDecoder::mouse(int x, int y, int code, bool release, bool pixels,
   out.push_back(TermMouse{std::max(x, 0), std::max(y, 0), buttons_, pixels});
 }
 
-}  // namespace pc::term
+}  // namespace term

@@ -1,9 +1,9 @@
-#include "pc/host/terminal_gpm.h"
+#include "term/gpm.h"
 
 #include <gpm.h>
 #include <poll.h>
 
-namespace pc::term {
+namespace term {
 
 GpmMouse::~GpmMouse() {
   close();
@@ -53,4 +53,4 @@ void GpmMouse::read(std::vector<TermEvent>& out) {
   }
 }
 
-}  // namespace pc::term
+}  // namespace term

@@ -1,87 +1,18 @@
-#include "pc/host/terminal_screen.h"
+#include "term/screen_writer.h"
 
 #include <langinfo.h>
 
 #include <charconv>
 #include <clocale>
-#include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
-#include "pc/cp437.h"
+#include "pctext/cp437.h"
+#include "term/pc_text.h"
 
-namespace pc::term {
+namespace term {
 
 namespace {
-
-constexpr uint8_t kVga[16][3] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
-
-// Likenesses for a terminal without Unicode: the control pictures, then codes 80h-FFh.
-constexpr std::string_view kAsciiLow = " OOvo+^*o0oMFdd*><|!PS_|^v><L-^v";
-constexpr std::string_view kAsciiHigh =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--24!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#####"
-    "aBGpSsutFTOd8pen"
-    "=+><||/=o..vn2# ";
-
-std::string ascii(int code) {
-  if (code < 0x20) return std::string(1, kAsciiLow[size_t(code)]);
-  if (code == 0x7F) return "^";
-  if (code < 0x80) return std::string(1, char(code));
-  return std::string(1, kAsciiHigh[size_t(code - 0x80)]);
-}
-
-Colour vga(int colour) {
-  auto c = vga_colour(colour);
-  return Colour::rgb(c[0], c[1], c[2]);
-}
-
-// The PC numbers colours blue 1, green 2, red 4; ANSI numbers them red 1, green 2, blue 4.
-int ansi(int colour) {
-  return (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2;
-}
-
-Pen colour_pen(int attr, bool truecolor) {
-  int fg = attr & 15, bg = attr >> 4 & 7;
-  Pen pen;
-  if (truecolor) {
-    pen.fg = vga(fg);
-    pen.bg = vga(bg);
-  } else {
-    pen.fg = Colour::indexed(uint8_t(fg < 8 ? ansi(fg) : 8 + ansi(fg & 7)));
-    pen.bg = Colour::indexed(uint8_t(ansi(bg)));
-  }
-  if (attr & 0x80) pen.style |= Pen::blink;
-  return pen;
-}
-
-// The monochrome adapter knows normal, bright, underlined, reverse and nothing shown.
-Pen mono_pen(int attr, bool truecolor) {
-  auto colour = [&](int pc) { return truecolor ? vga(pc) : Colour::indexed(uint8_t(pc)); };
-  Pen pen;
-  pen.bg = colour(0);
-  int colours = attr & 0x77;
-  if (colours == 0) {
-    pen.fg = colour(0);
-  } else if (colours == 0x70) {
-    pen.fg = colour(7);
-    pen.style |= Pen::reverse;
-  } else {
-    pen.fg = colour(attr & 8 ? 15 : 7);
-    if ((attr & 7) == 1) pen.style |= Pen::underline;
-  }
-  if (attr & 0x80) pen.style |= Pen::blink;
-  return pen;
-}
 
 // The writer appends in place: it runs for every report of the mouse.
 void append_number(std::string& out, int n) {
@@ -182,17 +113,6 @@ void keep_shorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
 
-// The code page 437 code of a character, for the ASCII likenesses; -1 when it has none.
-int cp437_code(char32_t ch) {
-  static const auto codes = [] {
-    std::unordered_map<char32_t, uint8_t> map;
-    for (int code = 255; code >= 0; --code) map[kCp437[size_t(code)]] = uint8_t(code);
-    return map;
-  }();
-  auto it = codes.find(ch);
-  return it == codes.end() ? -1 : it->second;
-}
-
 }  // namespace
 
 ScreenOptions screen_options(const std::function<const char*(const char*)>& getenv) {
@@ -201,32 +121,6 @@ ScreenOptions screen_options(const std::function<const char*(const char*)>& gete
   std::string_view colours = colorterm ? colorterm : "";
   return {std::string_view(nl_langinfo(CODESET)) == "UTF-8",
           colours == "truecolor" || colours == "24bit"};
-}
-
-std::array<uint8_t, 3> vga_colour(int colour) {
-  const uint8_t* c = kVga[colour & 15];
-  return {c[0], c[1], c[2]};
-}
-
-std::string glyph(uint8_t code, bool unicode) {
-  if (!unicode) return ascii(code);
-  std::string text;
-  append_utf8(text, kCp437[code]);
-  return text;
-}
-
-ScreenWriter::ScreenWriter(ScreenOptions options) : options_(options) {
-  for (int i = 0; i < 256; ++i) {
-    colour_pens_[size_t(i)] = colour_pen(i, options.truecolor);
-    mono_pens_[size_t(i)] = mono_pen(i, options.truecolor);
-  }
-}
-
-Cell ScreenWriter::pc_cell(uint8_t code, uint8_t attr, bool mono) const {
-  Cell cell;
-  cell.text[0] = kCp437[code];
-  cell.pen = (mono ? mono_pens_ : colour_pens_)[attr];
-  return cell;
 }
 
 void ScreenWriter::invalidate() {
@@ -299,58 +193,15 @@ void ScreenWriter::move_to(int col, int row, std::string& out) {
 
 void ScreenWriter::text(const Cell& cell, std::string& out) const {
   if (!options_.utf8) {
-    char32_t ch = cell.text[0];
-    int code = ch < 0x80 ? int(ch) : cp437_code(ch);
-    out += code < 0 ? "?" : ascii(code);
+    out += ascii_likeness(cell.text[0]);
     return;
   }
   for (char32_t ch : cell.text) {
-    if (ch) append_utf8(out, ch);
+    if (ch) pctext::append_utf8(out, ch);
   }
 }
 
-void ScreenWriter::render(const Frame& frame, std::string& out, int rows) {
-  if (frame.mono != shown_mono_) {
-    shown_valid_ = false;
-    shown_mono_ = frame.mono;
-  }
-  bool remake = !shown_valid_ || frame_grid_.cols != kColumns || frame_grid_.rows != rows;
-  if (remake) frame_grid_ = Grid(kColumns, rows);
-  std::array<bool, kRows> changed{};
-  for (int row = 0; row < rows; ++row) {
-    if (!remake && row_unchanged(frame, row)) continue;
-    for (int col = 0; col < kColumns; ++col) {
-      uint16_t word = frame.shown_at(col, row);
-      uint16_t& had = frame_words_[size_t(row * kColumns + col)];
-      if (!remake && had == word) continue;
-      had = word;
-      changed[size_t(row)] = true;
-      frame_grid_.at(col, row) = pc_cell(uint8_t(word & 0xFF), uint8_t(word >> 8), frame.mono);
-    }
-  }
-  last_text_ = frame.text;
-  last_pointer_ = frame.pointer;
-  // A cursor of half the cell or more is a block, a thinner one an underline; both blink.
-  const TextCursor& c = frame.cursor;
-  int cell_lines = frame.mono ? 14 : 8;
-  int shape = c.start > c.end || (c.end - c.start + 1) * 2 >= cell_lines ? 1 : 3;
-  frame_grid_.cursor = Cursor{c.col, c.row, c.visible, shape};
-  draw(frame_grid_, changed.data(), out);
-}
-
-// Most rows are as they were: a row's bytes compared whole spare comparing its cells.
-bool ScreenWriter::row_unchanged(const Frame& frame, int row) const {
-  auto on_row = [row](const std::optional<PointerOverlay>& p) { return p && p->row == row; };
-  size_t start = size_t(row) * kColumns * 2;
-  return !on_row(frame.pointer) && !on_row(last_pointer_) &&
-         std::memcmp(frame.text.data() + start, last_text_.data() + start, kColumns * 2) == 0;
-}
-
-void ScreenWriter::render(const Grid& grid, std::string& out) {
-  draw(grid, nullptr, out);
-}
-
-void ScreenWriter::draw(const Grid& grid, const bool* changed_rows, std::string& out) {
+void ScreenWriter::render(const Grid& grid, std::string& out, const bool* changed_rows) {
   if (shown_.cols != grid.cols || shown_.rows != grid.rows) {
     shown_ = Grid(grid.cols, grid.rows);
     shown_valid_ = false;
@@ -405,4 +256,4 @@ void ScreenWriter::cursor(const Cursor& c, std::string& out) {
   cursor_visible_ = 1;
 }
 
-}  // namespace pc::term
+}  // namespace term
