@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace runtime {
@@ -77,7 +78,11 @@ ChildScreen::~ChildScreen() {
 }
 
 void ChildScreen::write(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  // libvterm 0.1.4 runs out of an 8 MB stack on one write of a few megabytes of text.
+  constexpr size_t kPiece = 64 * 1024;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    vterm_input_write(vt_, bytes.data() + at, std::min(kPiece, bytes.size() - at));
+  }
 }
 
 void ChildScreen::resize(int cols, int rows) {

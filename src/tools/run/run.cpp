@@ -41,6 +41,17 @@ term::ScreenModes terminal_modes(bool linux_console, const std::optional<term::T
 constexpr char kChildTerm[] = "xterm-256color";
 constexpr term::Tty::Size kUntoldSize{80, 24, 0, 0};
 
+// What one turn takes of the program's output and of the user's input: the screen is drawn,
+// and the keys, the mouse and the signals are seen, between turns also in a flood.
+constexpr size_t kOutputPerTurn = 256 * 1024;
+constexpr size_t kInputPerTurn = 16 * 1024;
+// What may wait for the program to read it, as a terminal's input buffer holds it. While
+// this much waits the user's terminal is not read: what is typed waits there. The
+// terminal's answers to a program that asks and does not read them stop its output at
+// twice that, until it reads.
+constexpr size_t kInputHeld = 64 * 1024;
+constexpr size_t kAnswersHeld = 2 * kInputHeld;
+
 const char* environment(const char* name) {
   return std::getenv(name);
 }
@@ -80,33 +91,38 @@ class Session {
     return term && std::string_view(term).starts_with("linux");
   }
 
-  // Until the program ends; its status.
+  // Until the program ends, or lets go of its terminal: then it is hung up on. Its status.
   int run() {
-    for (bool open = true; open;) {
+    for (bool open = true; open && !ended_;) {
       wait();
       open = take_output();
       take_input();
       take_notices();
       type_keys();
       draw();
-      if (ended_) break;
     }
-    return child_.wait();
+    return child_.hang_up();
   }
 
  private:
+  bool input_room() const { return child_.waiting() < kInputHeld; }
+  bool answer_room() const { return child_.waiting() < kAnswersHeld; }
+
   void wait() {
-    timing::Micros until = std::min({decoder_.deadline(), typing_.next(),
-                                     host_mouse_ ? host_mouse_->next_due() : timing::kForever});
+    timing::Micros until =
+        std::min({decoder_.deadline(), input_room() ? typing_.next() : timing::kForever,
+                  host_mouse_ ? host_mouse_->next_due() : timing::kForever});
     timing::Micros left = until == timing::kForever
                               ? -1
                               : std::max<timing::Micros>(until - timing::monotonic_now(), 0);
     bool waiting = child_.flush();
-    pollfd fds[] = {{tty_.input(), POLLIN, 0},
-                    {tty_.wake_fd(), POLLIN, 0},
-                    {child_.output_fd(), short(POLLIN | (waiting ? POLLOUT : 0)), 0},
-                    {child_.exit_fd(), POLLIN, 0},
-                    {mouse_fd(), POLLIN, 0}};
+    // A hangup or an error is told whatever is asked.
+    pollfd fds[] = {
+        {tty_.input(), short(input_room() ? POLLIN : 0), 0},
+        {tty_.wake_fd(), POLLIN, 0},
+        {child_.output_fd(), short((answer_room() ? POLLIN : 0) | (waiting ? POLLOUT : 0)), 0},
+        {child_.exit_fd(), POLLIN, 0},
+        {mouse_fd(), POLLIN, 0}};
     nfds_t count = mouse_fd() >= 0 ? 5 : 4;
     timespec timeout{left / timing::kSecond, long(left % timing::kSecond) * 1000};
     if (ppoll(fds, count, left < 0 ? nullptr : &timeout, nullptr) <= 0) return;
@@ -115,8 +131,9 @@ class Session {
   }
 
   bool take_output() {
+    if (!answer_room()) return true;
     std::string output;
-    bool open = child_.read(output);
+    bool open = child_.read(output, kOutputPerTurn);
     if (output.empty()) return open;
     screen_.write(output);
     child_.send(screen_.take_replies());
@@ -132,20 +149,19 @@ class Session {
     std::vector<TermEvent> events;
     std::vector<term::InputDecoder::Piece> pieces;
     char buffer[4096];
-    for (ssize_t n; (n = read(tty_.input(), buffer, sizeof buffer)) > 0;) {
+    for (size_t taken = 0; taken < kInputPerTurn && input_room();) {
+      ssize_t n = read(tty_.input(), buffer, sizeof buffer);
+      if (n <= 0) break;
+      taken += size_t(n);
       decoder_.feed(std::string_view(buffer, size_t(n)), timing::monotonic_now(), events, &pieces);
+      pass(events, pieces);
     }
     decoder_.expire(timing::monotonic_now(), events, &pieces);
+    pass(events, pieces);
     // The terminal has said it knows pixel reports: they are turned on (the programs do too).
     if (decoder_.pixel_mode_known() && !pixels_asked_) {
       pixels_asked_ = true;
       tty_.write(term::kPixelMouseOn);
-    }
-    size_t next = 0;
-    for (const auto& piece : pieces) {
-      bool passed = !piece.reply;
-      for (size_t i = 0; i < piece.events; ++i) passed = event(events[next++]) && passed;
-      if (passed) child_.send(piece.bytes);
     }
     if (gpm_.fd() >= 0) {
       std::vector<TermEvent> console;
@@ -157,6 +173,18 @@ class Session {
       host_mouse_->read(timing::monotonic_now(), frames);
       for (const auto& frame : frames) counted(frame);
     }
+  }
+
+  // The events of each piece, and the piece's bytes to the program unless they were ours.
+  void pass(std::vector<TermEvent>& events, std::vector<term::InputDecoder::Piece>& pieces) {
+    size_t next = 0;
+    for (const auto& piece : pieces) {
+      bool passed = !piece.reply;
+      for (size_t i = 0; i < piece.events; ++i) passed = event(events[next++]) && passed;
+      if (passed) child_.send(piece.bytes);
+    }
+    events.clear();
+    pieces.clear();
   }
 
   // The mouse that is the runtime's: gpm's on the Linux console, or a host mouse.
@@ -201,11 +229,15 @@ class Session {
 
   void take_notices() {
     term::Tty::Notices notices = tty_.take_notices();
-    if (notices.resized) {
-      size_ = tty_.size().value_or(kUntoldSize);
-      child_.resize(size_.cols, size_.rows);
-      screen_.resize(size_.cols, size_.rows);
-      driver_.set_screen(size_.cols, size_.rows);
+    // A resize while we were stopped was told to the shell that had the terminal, not to us.
+    if (notices.any()) {
+      term::Tty::Size size = tty_.size().value_or(kUntoldSize);
+      if (size.cols != size_.cols || size.rows != size_.rows) {
+        child_.resize(size.cols, size.rows);
+        screen_.resize(size.cols, size.rows);
+        driver_.set_screen(size.cols, size.rows);
+      }
+      size_ = size;
     }
     if (notices.continued) tty_.write(mode_switches(modes_));
     if (notices.any()) {
@@ -218,6 +250,7 @@ class Session {
     for (document::KeyCode code : driver_.take_keys()) {
       if (auto bytes = key_bytes(code, {modes_.application_cursor, utf8_})) typing_.type(*bytes);
     }
+    if (!input_room()) return;
     std::string due = typing_.due(timing::monotonic_now());
     if (!due.empty()) child_.send(due);
   }
@@ -274,6 +307,15 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
       std::fprintf(stderr,
                    "menutool: standard input is not a terminal; menutool run shows the program "
                    "in a terminal and reads its keyboard and mouse there.\n");
+      return 2;
+    }
+    std::string problem = term::cursor_addressing_problem(environment("TERM"));
+    if (!problem.empty()) {
+      std::fprintf(stderr,
+                   "menutool: %s; menutool run draws a full screen and needs a terminal that "
+                   "can, such as xterm, GNOME Terminal, tmux or the Linux console, with TERM set "
+                   "to its name.\n",
+                   problem.c_str());
       return 2;
     }
     hostmouse::HostMouseOpening mouse =
