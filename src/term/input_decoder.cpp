@@ -215,7 +215,10 @@ size_t InputDecoder::noise(size_t used) {
 size_t InputDecoder::decode_learnt(std::string_view s, bool last, std::vector<TermEvent>& out) {
   const TermKey* best = nullptr;
   size_t best_size = 0;
-  for (const auto& [bytes, key] : learnt_) {
+  // Only the strings that start as `s` does can match it; they stand together, in order.
+  for (auto it = learnt_.lower_bound(s.substr(0, 1)); it != learnt_.end() && it->first[0] == s[0];
+       ++it) {
+    const auto& [bytes, key] = *it;
     if (!last && bytes.size() > s.size() && std::string_view(bytes).starts_with(s)) return 0;
     if (bytes.size() > best_size && s.starts_with(bytes)) {
       best = &key;

@@ -13,6 +13,7 @@
 #include "menuedit/document/menu_files.h"
 #include "pty_session.h"
 #include "test_documents.h"
+#include "unfit_terminals.h"
 
 namespace {
 
@@ -23,28 +24,53 @@ std::string sgr(int code, int col, int row, char final = 'M') {
          std::to_string(row + 1) + final;
 }
 
+const std::vector<std::string> kEnvironment{"TERM=xterm-256color", "LANG=C.UTF-8",
+                                            "LC_ALL=C.UTF-8",      "COLORTERM=truecolor",
+                                            "PATH=/usr/bin:/bin",  "HOME=/tmp"};
+
+// A folder of the test's own holding the worked example's compiled file, removed after.
+struct ExampleFolder {
+  ExampleFolder()
+      : dir(fs::temp_directory_path() /
+            ("menutool-run-" + std::to_string(::getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::create_directories(dir);
+    document::MenuDocument doc;
+    document::testing::build_edit_copy(doc);
+    EXPECT_TRUE(document::save_compiled_menu(doc, kdb()).ok);
+  }
+  ~ExampleFolder() { fs::remove_all(dir); }
+  fs::path kdb() const { return dir / "EXAMPLE.KDB"; }
+
+  fs::path dir;
+};
+
+// menutool run with the worked example's file and `command`.
+std::vector<std::string> run_example(const ExampleFolder& folder,
+                                     const std::vector<std::string>& command) {
+  std::vector<std::string> argv{MENUTOOL_PATH, "run", folder.kdb().string(), "--"};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+void expect_terminal_given_back(PtySession& pty) {
+  EXPECT_FALSE(pty.view().alternate_screen);
+  EXPECT_EQ(pty.view().mouse_mode, 0);
+  EXPECT_TRUE(pty.view().cursor_visible);
+  EXPECT_TRUE(pty.terminal_is_cooked());
+}
+
 class MenutoolRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("menutool-run-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    document::MenuDocument doc;
-    document::testing::build_edit_copy(doc);
-    ASSERT_TRUE(document::save_compiled_menu(doc, dir_ / "EXAMPLE.KDB").ok);
-    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",
-                                 "COLORTERM=truecolor", "PATH=/usr/bin:/bin", "HOME=/tmp"};
+    std::vector<std::string> env = kEnvironment;
     if (!host_mouse_.empty()) {
-      std::ofstream(dir_ / "mouse.txt") << host_mouse_;
-      env.push_back("NORVANE_HOST_MOUSE=" + (dir_ / "mouse.txt").string());
+      std::ofstream(folder_.dir / "mouse.txt") << host_mouse_;
+      env.push_back("NORVANE_HOST_MOUSE=" + (folder_.dir / "mouse.txt").string());
     }
-    pty_.emplace(std::vector<std::string>{MENUTOOL_PATH, "run", (dir_ / "EXAMPLE.KDB").string(),
-                                          "--", HEX_CHILD_PATH},
-                 env, 80, 25, cell_width_, cell_height_);
+    pty_.emplace(run_example(folder_, {HEX_CHILD_PATH}), env, 80, 25, cell_width_, cell_height_);
     ASSERT_TRUE(received("ready 80x25"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // What the program received, its lines joined with a blank between.
   std::string received_text() {
@@ -67,7 +93,7 @@ class MenutoolRun : public testing::Test {
   }
   bool menu_shown() { return pty_->view().text(30, 12, 8) == "╔══════╗"; }
 
-  fs::path dir_;
+  ExampleFolder folder_;
   std::optional<PtySession> pty_;
   int cell_width_ = 0, cell_height_ = 0;  // the terminal tells no pixel size
   std::string host_mouse_;                // a recording of a host mouse, if any
@@ -277,6 +303,128 @@ TEST(MenutoolRunRefuses, WithoutAFileAWrongFileOrAProgramThatCannotStart) {
     EXPECT_TRUE(pty.terminal_is_cooked());
   }
   fs::remove_all(dir);
+}
+
+class MenutoolRunWithoutCursorAddressing : public testing::TestWithParam<UnfitTerminal> {};
+
+TEST_P(MenutoolRunWithoutCursorAddressing, IsRefusedBeforeAnythingIsSent) {
+  ExampleFolder folder;
+  std::vector<std::string> env = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=/tmp"};
+  if (GetParam().term) env.push_back(std::string("TERM=") + GetParam().term);
+  PtySession pty(run_example(folder, {HEX_CHILD_PATH}), env, 80, 25);
+  auto status = pty.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 2);
+  EXPECT_NE(pty.output().find(GetParam().says), std::string::npos) << pty.output();
+  EXPECT_NE(pty.output().find("menutool run draws a full screen and needs a terminal that can"),
+            std::string::npos);
+  EXPECT_EQ(pty.output().find('\x1b'), std::string::npos) << "no control sequence sent";
+  EXPECT_TRUE(pty.terminal_is_cooked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, MenutoolRunWithoutCursorAddressing,
+                         testing::ValuesIn(kUnfitTerminals), unfit_terminal_name);
+
+// A program that closes its terminal and lives on, as a daemon does, ends the run: it is hung
+// up on, as a closed terminal window hangs up.
+TEST(MenutoolRunEnds, WhenTheProgramLetsGoOfItsTerminalByHangingUpOnIt) {
+  ExampleFolder folder;
+  PtySession pty(run_example(folder, {"/bin/sh", "-c",
+                                      "echo letting go; exec sleep 60 </dev/null >/dev/null 2>&1"}),
+                 kEnvironment, 80, 25);
+  auto status = pty.wait_exit(20000);
+  ASSERT_TRUE(status) << "the run went on after the program let go of its terminal";
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGHUP);
+  expect_terminal_given_back(pty);
+}
+
+// While the program does not read, what is typed waits in the user's terminal beyond a small
+// buffer; once it reads, it gets every byte, in order.
+TEST(MenutoolRunInput, WaitsInTheUsersTerminalWhileTheProgramDoesNotReadAndLosesNothing) {
+  ExampleFolder folder;
+  const fs::path go = folder.dir / "go", got = folder.dir / "got";
+  PtySession pty(
+      run_example(folder, {"/bin/sh", "-c",
+                           "stty raw -echo; echo waiting; while [ ! -e " + go.string() +
+                               " ]; do sleep 0.05; done; head -c 4194304 >" + got.string()}),
+      kEnvironment, 80, 25);
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(0, 0, 7) == "waiting"; }));
+  std::string typed;
+  for (int i = 0; typed.size() < 4194304; ++i) typed += char('a' + (i * 7 + i / 26) % 26);
+  size_t taken = 0;
+  for (int still = 0; still < 20 && taken < typed.size();) {
+    size_t n = pty.offer(std::string_view(typed).substr(taken));
+    taken += n;
+    still = n ? 0 : still + 1;
+    pty.pump(50);
+  }
+  EXPECT_LT(taken, 1u << 20) << "taken while the program did not read";
+  std::ofstream{go};
+  pty.send(std::string_view(typed).substr(taken));
+  auto status = pty.wait_exit(60000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  std::ifstream in(got, std::ios::binary);
+  const std::string received{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(received.size(), typed.size());
+  EXPECT_TRUE(received == typed) << "the bytes came out of order or changed";
+}
+
+// The keys and the resizes are seen while the program floods its screen.
+TEST(MenutoolRunFlood, KeysAndResizesReachTheProgramMeanwhile) {
+  ExampleFolder folder;
+  const fs::path size = folder.dir / "size";
+  PtySession pty(run_example(folder, {HEX_CHILD_PATH, "flood", size.string()}), kEnvironment, 80,
+                 25);
+  ASSERT_TRUE(pty.wait_for([&] { return pty.output().size() > 100000; }));
+  pty.resize(100, 30);
+  pty.wait_for([] { return false; }, 200);
+  pty.send("q");
+  auto status = pty.wait_exit(20000);
+  ASSERT_TRUE(status) << "the key did not get through the flood";
+  EXPECT_EQ(WEXITSTATUS(*status), 7);
+  std::ifstream in(size);
+  std::string seen;
+  in >> seen;
+  EXPECT_EQ(seen, "100x30");
+  expect_terminal_given_back(pty);
+}
+
+// Stopped with kill -TSTP, resized, and brought back with fg, as from a shell: the program gets
+// the new size, which was told to the shell while menutool was stopped.
+TEST(MenutoolRunStop, AResizeWhileStoppedReachesTheProgramOnFg) {
+  ExampleFolder folder;
+  std::vector<std::string> env = kEnvironment;
+  env.push_back("PS1=$ ");
+  PtySession pty({"/bin/bash", "--norc", "--noprofile", "-i"}, env, 80, 25);
+  std::string line;
+  for (const auto& arg : run_example(folder, {HEX_CHILD_PATH})) line += arg + " ";
+  pty.send(line + "\r");
+  auto shows = [&](const std::string& text) {
+    return pty.wait_for([&] {
+      for (int row = 0; row < 30; ++row) {
+        if (pty.view().text(0, row, 80).find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  };
+  ASSERT_TRUE(shows("ready 80x25"));
+  std::ifstream children("/proc/" + std::to_string(pty.pid()) + "/task/" +
+                         std::to_string(pty.pid()) + "/children");
+  pid_t menutool = 0;
+  ASSERT_TRUE(children >> menutool);
+  kill(menutool, SIGTSTP);
+  ASSERT_TRUE(pty.wait_for([&] { return !pty.view().alternate_screen; }));
+  ASSERT_TRUE(shows("Stopped"));
+  pty.resize(100, 30);
+  pty.send("fg\r");
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().alternate_screen; }));
+  pty.send("s");
+  EXPECT_TRUE(shows("size 100x30"));
+  pty.send("q");
+  ASSERT_TRUE(pty.wait_for([&] { return !pty.view().alternate_screen; }));
+  pty.send("exit\r");
+  ASSERT_TRUE(pty.wait_exit());
 }
 
 }  // namespace
