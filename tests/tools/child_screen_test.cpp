@@ -38,6 +38,21 @@ TEST(ChildScreen, KeepsWhatTheProgramDrawsInItsOwnPens) {
   EXPECT_EQ(grid.rows, 20);
 }
 
+// libvterm's stack does not survive a few megabytes of text in one write.
+TEST(ChildScreen, TakesAFloodOfEightMegabytesInOneWrite) {
+  ChildScreen screen(80, 24, true);
+  std::string flood;
+  int lines = 0;
+  while (flood.size() < (8 << 20)) flood += std::to_string(++lines) + "\r\n";
+  screen.write(flood);
+  Grid grid;
+  screen.draw(grid);
+  const std::string last = std::to_string(lines);
+  std::string row;
+  for (size_t col = 0; col < last.size(); ++col) row += char(grid.at(int(col), 22).text[0]);
+  EXPECT_EQ(row, last) << "the last line stands above the cursor";
+}
+
 TEST(ChildScreen, AnswersTheProgramsQueriesAndCountsItsBells) {
   ChildScreen screen(80, 24, true);
   screen.write("\x1b[5;10H\x1b[6n\a\a");
