@@ -32,10 +32,10 @@ constexpr const char* USAGE =
     "       menutool rewrite IN.KDS OUT.KDS   read a menu text file and write it back\n"
     "       menutool check IN.KDS             exit 0 when the editor would load the file\n"
     "       menutool dump FILE                list a .KDB or .KDS file\n"
-    "       menutool run FILE.KDB [-- COMMAND [ARGS...]]\n"
+    "       menutool run FILE [-- COMMAND [ARGS...]]\n"
     "                                         run COMMAND (default $SHELL) in this terminal,\n"
-    "                                         the mouse driving the menus of FILE (the\n"
-    "                                         program's own mouse requests are not passed on)\n"
+    "                                         the mouse driving the menus of FILE (a .KDB, or\n"
+    "                                         a .KDS as it compiles)\n"
     "       menutool -h | --help | -V | --version\n"
     "A FILE of - is standard input (or output), but for run.\n";
 
@@ -157,8 +157,21 @@ int dump(std::string_view name) {
   return print(menutool::list_document(doc));
 }
 
+// The compiled file a menu text file compiles to, as a save writes it.
+CompiledReadResult compile_text(std::string_view bytes, Outcome& outcome) {
+  MenuDocument doc;
+  outcome = read_menu_text(doc, bytes);
+  std::string image;
+  if (outcome.ok) {
+    renumber_and_measure(doc);
+    outcome = write_compiled_menu(doc, image);
+  }
+  return outcome.ok ? read_compiled_menu(image) : CompiledReadResult{};
+}
+
 // run FILE [-- COMMAND [ARGS...]]: the command, or the user's shell. Standard input is the
-// terminal here, so the file is read by its name only.
+// terminal here, so the file is read by its name only. A .KDB is run as it is; another file is
+// a menu text file, run as the .KDB it compiles to.
 int run(const std::vector<std::string_view>& args) {
   std::vector<std::string> command(args.begin() + std::min<size_t>(args.size(), 3), args.end());
   if (command.empty()) {
@@ -170,6 +183,12 @@ int run(const std::vector<std::string_view>& args) {
   const std::optional<std::string> bytes =
       name == STANDARD ? std::nullopt : read_input(name, reason);
   if (!bytes) return fail(input_name(name), Outcome::failure({}, reason));
+  if (!is_compiled_name(name)) {
+    Outcome compiled;
+    const CompiledReadResult result = compile_text(*bytes, compiled);
+    if (!result.file) return fail(input_name(name), compiled);
+    return runtime::run_with_menus(*result.file, command);
+  }
   const CompiledReadResult compiled = read_compiled_menu(*bytes);
   if (!compiled.file) return fail(input_name(name), Outcome::failure({}, compiled.error));
   return runtime::run_with_menus(*compiled.file, command);

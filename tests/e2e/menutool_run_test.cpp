@@ -193,6 +193,71 @@ TEST_F(MenutoolRun, AMenuClosesWithEscOrARightClickAndTheProgramDrawsOnUnderIt) 
   EXPECT_EQ(received_text().find(" 03 "), std::string::npos);
 }
 
+TEST_F(MenutoolRun, AMenuIsChosenFromInOneStrokeOrByTheKeysWhichThenStayOurs) {
+  mouse(sgr(35, 5, 5));
+  mouse(sgr(0, 5, 5));  // pressed: the menu pops up
+  ASSERT_TRUE(pty_->wait_for([&] { return menu_shown(); }));
+  mouse(sgr(32, 20, 10));
+  mouse(sgr(32, 33, 15));  // dragged onto "Copy", and let go there
+  mouse(sgr(0, 33, 15, 'm'));
+  ASSERT_TRUE(received("03"));
+  EXPECT_FALSE(menu_shown());
+
+  mouse(sgr(0, 33, 15));
+  mouse(sgr(0, 33, 15, 'm'));  // a click opens it, and it stays
+  ASSERT_TRUE(pty_->wait_for([&] { return menu_shown(); }));
+  pty_->send("\x1b[B");  // Down: "Copy" lit
+  ASSERT_TRUE(pty_->wait_for([&] { return pty_->view().cell(32, 15).bg[0] == 170; }));
+  pty_->send("\r");
+  ASSERT_TRUE(received("03 03"));  // on the line after the first
+  EXPECT_FALSE(menu_shown());
+  pty_->send("\x1b[B\r");  // no menu: the program's
+  EXPECT_TRUE(received("1B 5B 42 0D"));
+  EXPECT_EQ(received_text().find(" 1B 5B 42 "), received_text().find(" 1B 5B 42 0D "))
+      << "Down reached the program under the menu: " << received_text();
+}
+
+// A program that asks for the mouse gets the buttons the file binds to nothing, and the wheel;
+// the left button, which pops up the menu, stays the menu's.
+TEST_F(MenutoolRun, TheProgramsOwnMouseGetsTheFreeButtonsAndTheWheel) {
+  pty_->send("p");
+  ASSERT_TRUE(received("70"));
+  mouse(sgr(2, 10, 3));
+  mouse(sgr(34, 11, 3));
+  mouse(sgr(2, 11, 3, 'm'));
+  EXPECT_TRUE(received("1B 5B 3C 32 3B 31 31 3B 34 4D"));  // ESC [ < 2 ; 11 ; 4 M
+  EXPECT_TRUE(received("1B 5B 3C 33 34 3B 31 32 3B 34 4D"));
+  EXPECT_TRUE(received("1B 5B 3C 32 3B 31 32 3B 34 6D"));
+  mouse(sgr(65, 12, 3));  // a wheel step down
+  EXPECT_TRUE(received("1B 5B 3C 36 35 3B 31 33 3B 34 4D"));
+
+  mouse(sgr(0, 5, 5));  // Lt_Btn: the menu
+  ASSERT_TRUE(pty_->wait_for([&] { return menu_shown(); }));
+  mouse(sgr(0, 5, 5, 'm'));
+  mouse(sgr(2, 33, 15));  // a right click on the menu closes it: the menu's too
+  mouse(sgr(2, 33, 15, 'm'));
+  ASSERT_TRUE(pty_->wait_for([&] { return !menu_shown(); }));
+  pty_->send("s");
+  ASSERT_TRUE(received("73"));
+  EXPECT_EQ(received_text().find("3B 36 4D"), std::string::npos) << received_text();
+  EXPECT_EQ(received_text().find("3B 31 36 4D"), std::string::npos) << received_text();
+}
+
+// For a program that does not read the mouse, a wheel step on its alternate screen is the
+// cursor keys a terminal's alternate scroll sends: three.
+TEST_F(MenutoolRun, TheWheelTypesUpAndDownOnTheProgramsAlternateScreen) {
+  mouse(sgr(64, 10, 3));  // the main screen: nothing
+  pty_->send("w");        // the alternate screen: what it received is not seen there
+  ASSERT_TRUE(pty_->wait_for([&] { return received_text() == " "; }));
+  mouse(sgr(64, 10, 3));
+  EXPECT_TRUE(received("1B 5B 41 1B 5B 41 1B 5B 41"));
+  pty_->send("a");  // application cursor keys
+  ASSERT_TRUE(received("61"));
+  mouse(sgr(65, 10, 3));
+  EXPECT_TRUE(received("1B 4F 42 1B 4F 42 1B 4F 42"));
+  EXPECT_EQ(received_text(), " 1B 5B 41 1B 5B 41 1B 5B 41 61 1B 4F 42 1B 4F 42 1B 4F 42 ");
+}
+
 TEST_F(MenutoolRun, KilledWithAMenuUpItGivesTheTerminalBack) {
   mouse(sgr(0, 5, 5));
   ASSERT_TRUE(pty_->wait_for([&] { return menu_shown(); }));
@@ -275,10 +340,12 @@ TEST(MenutoolRunRefuses, WithoutAFileAWrongFileOrAProgramThatCannotStart) {
   ASSERT_TRUE(document::save_compiled_menu(doc, dir / "GOOD.KDB").ok);
   fs::copy_file(dir / "GOOD.KDB", dir / "CUT.KDB");
   fs::resize_file(dir / "CUT.KDB", 40);
+  std::ofstream{dir / "EMPTY.KDS"};
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string says;
+    std::string setting = {};
   };
   const Case cases[] = {
       {{"run"}, 2, "usage: menutool"},
@@ -288,12 +355,21 @@ TEST(MenutoolRunRefuses, WithoutAFileAWrongFileOrAProgramThatCannotStart) {
       {{"run", (dir / "GOOD.KDB").string(), "--", "/no/such/program"},
        2,
        "menutool: cannot run /no/such/program: No such file or directory"},
+      {{"run", (dir / "EMPTY.KDS").string()},
+       1,
+       "EMPTY.KDS:1: Disk I/O Error - File (~.KDS) Error: no menus and no macros"},
+      {{"run", (dir / "GOOD.KDB").string()},
+       2,
+       "menutool: NORVANE_WHEEL_LINES: \"many\" is not a number from 0 to 100",
+       "NORVANE_WHEEL_LINES=many"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     std::vector<std::string> argv{MENUTOOL_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    PtySession pty(argv, {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, 80, 25);
+    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    if (!c.setting.empty()) env.push_back(c.setting);
+    PtySession pty(argv, env, 80, 25);
     auto status = pty.wait_exit();
     ASSERT_TRUE(status);
     EXPECT_EQ(WEXITSTATUS(*status), c.status);
@@ -425,6 +501,50 @@ TEST(MenutoolRunStop, AResizeWhileStoppedReachesTheProgramOnFg) {
   ASSERT_TRUE(pty.wait_for([&] { return !pty.view().alternate_screen; }));
   pty.send("exit\r");
   ASSERT_TRUE(pty.wait_exit());
+}
+
+// A menu text file runs as the compiled file it compiles to: the user's source will do.
+TEST(MenutoolRunTextFile, RunsWithTheMenusItCompilesTo) {
+  ExampleFolder folder;
+  document::MenuDocument doc;
+  document::testing::build_edit_copy(doc);
+  ASSERT_TRUE(document::save_menu_text(doc, folder.dir / "EXAMPLE.KDS").ok);
+  PtySession pty(
+      {MENUTOOL_PATH, "run", (folder.dir / "EXAMPLE.KDS").string(), "--", HEX_CHILD_PATH},
+      kEnvironment, 80, 25);
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(0, 0, 11) == "ready 80x25"; }));
+  pty.send(sgr(0, 5, 5));
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(30, 15, 8) == "║ Copy ║"; }));
+  pty.send(sgr(0, 5, 5, 'm') + sgr(0, 33, 15) + sgr(0, 33, 15, 'm'));
+  EXPECT_TRUE(pty.wait_for([&] { return pty.view().text(0, 1, 2) == "03"; }));
+}
+
+// Nine options at 80 x 10: the box stands at the top with six of them and scrolls with the
+// highlight, so that every one can be chosen.
+TEST(MenutoolRunTallMenu, ShowsWhatFitsAndScrollsToTheRest) {
+  ExampleFolder folder;
+  document::MenuDocument doc;
+  document::make_initial_document(doc);
+  document::PopupMenu& menu = document::testing::add_menu(doc, "Nine");
+  menu.Y_Loc = 3;
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    document::testing::add_option(menu, std::string(1, digit), {document::KeyCode(digit)});
+  }
+  doc.actions.slot[document::Lt_Btn] = &menu;
+  ASSERT_TRUE(document::save_compiled_menu(doc, folder.dir / "NINE.KDB").ok);
+  PtySession pty({MENUTOOL_PATH, "run", (folder.dir / "NINE.KDB").string(), "--", HEX_CHILD_PATH},
+                 kEnvironment, 80, 10);
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(0, 0, 11) == "ready 80x10"; }));
+  pty.send(sgr(0, 5, 5) + sgr(0, 5, 5, 'm'));
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(30, 9, 8) == "╚═════▼╝"; }));
+  EXPECT_EQ(pty.view().text(30, 0, 8), "╔══════╗");
+  EXPECT_EQ(pty.view().text(30, 8, 8), "║  6   ║");
+  for (int i = 0; i < 9; ++i) pty.send("\x1b[B");  // down to "9"
+  ASSERT_TRUE(pty.wait_for([&] { return pty.view().text(30, 8, 8) == "║  9   ║"; }));
+  EXPECT_EQ(pty.view().text(30, 2, 8), "╟─────▲╢");
+  EXPECT_EQ(pty.view().text(30, 9, 8), "╚══════╝");
+  pty.send("\r");
+  EXPECT_TRUE(pty.wait_for([&] { return pty.view().text(0, 1, 2) == "39"; }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "term/keys.h"
 #include "tools/run/typing.h"
 
 namespace runtime {
@@ -70,6 +71,30 @@ TEST(ChildScreen, TellsTheKeyboardModesTheProgramAskedFor) {
   screen.write("\x1b[?1l");
   EXPECT_EQ(screen.modes(), (ChildScreen::Modes{false, true, true}));
   EXPECT_EQ(screen.take_replies(), "");  // asking for the modes sends the program nothing
+}
+
+TEST(ChildScreen, ReportsTheMouseInTheModeAndFormTheProgramAskedFor) {
+  ChildScreen screen(80, 24, true);
+  EXPECT_FALSE(screen.wants_mouse());
+  screen.mouse_button(1, true, 0);
+  screen.mouse_button(1, false, 0);
+  EXPECT_EQ(screen.take_replies(), "") << "not asked for";
+  screen.write("\x1b[?1049h\x1b[?1002h\x1b[?1006h");  // drags, in SGR form
+  EXPECT_TRUE(screen.wants_mouse());
+  EXPECT_TRUE(screen.alternate_screen());
+  screen.mouse_move(9, 4, 0);
+  screen.mouse_button(3, true, 0);
+  screen.mouse_move(10, 4, 0);
+  screen.mouse_button(3, false, term::kCtrl);
+  screen.mouse_move(11, 4, 0);  // no button: no drag
+  screen.mouse_button(5, true, term::kShift);
+  EXPECT_EQ(screen.take_replies(), "\x1b[<2;10;5M\x1b[<34;11;5M\x1b[<18;11;5m\x1b[<69;12;5M");
+  screen.write("\x1b[?1006l");  // the X10 form
+  screen.mouse_button(1, true, 0);
+  EXPECT_EQ(screen.take_replies(), "\x1b[M\x20\x2c\x25");
+  screen.write("\x1b[?1002l\x1b[?1049l");
+  EXPECT_FALSE(screen.wants_mouse());
+  EXPECT_FALSE(screen.alternate_screen());
 }
 
 TEST(Typing, AKeyAfterALoneEscWaits) {

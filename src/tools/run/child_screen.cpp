@@ -27,7 +27,13 @@ struct ChildScreenCallbacks {
       case VTERM_PROP_REVERSE:
         screen.reverse_ = value->boolean;
         break;
-      default:  // the mouse is the runtime's: the program's mouse modes go nowhere
+      case VTERM_PROP_MOUSE:
+        screen.mouse_mode_ = value->number;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        screen.alternate_screen_ = value->boolean;
+        break;
+      default:
         break;
     }
     return 1;
@@ -95,6 +101,20 @@ std::string ChildScreen::take_replies() {
 
 int ChildScreen::take_bells() {
   return std::exchange(bells_, 0);
+}
+
+// libvterm 0.1.4 reports the mouse also to a program that did not ask for it, but keeps the
+// buttons held by what it is told: it is told everything, and its reports kept only when asked.
+void ChildScreen::mouse_move(int col, int row, uint8_t mods) {
+  const size_t before = replies_.size();
+  vterm_mouse_move(vt_, row, col, VTermModifier(mods));
+  if (!wants_mouse()) replies_.resize(before);
+}
+
+void ChildScreen::mouse_button(int button, bool pressed, uint8_t mods) {
+  const size_t before = replies_.size();
+  vterm_mouse_button(vt_, button, pressed, VTermModifier(mods));
+  if (!wants_mouse()) replies_.resize(before);
 }
 
 ChildScreen::Modes ChildScreen::modes() {

@@ -38,6 +38,15 @@ class ChildScreen {
   // The program's screen and cursor, into a grid of its size.
   void draw(term::Grid& grid) const;
 
+  // Whether the program asked for mouse reports, and whether it shows its alternate screen.
+  bool wants_mouse() const { return mouse_mode_ != 0; }
+  bool alternate_screen() const { return alternate_screen_; }
+  // The mouse as the program asked for it: in its mode and encoding, and only when it asked,
+  // among the replies. A cell (0-based), buttons 1 left, 2 middle, 3 right, 4 and 5 the
+  // wheel's steps up and down, the modifiers as kShift, kAlt and kCtrl.
+  void mouse_move(int col, int row, uint8_t mods);
+  void mouse_button(int button, bool pressed, uint8_t mods);
+
  private:
   friend struct ChildScreenCallbacks;
 
@@ -50,6 +59,8 @@ class ChildScreen {
   bool cursor_blink_ = true;
   int cursor_shape_ = 0;  // 0 until the program asks: the terminal's own
   bool reverse_ = false;
+  int mouse_mode_ = 0;  // VTERM_PROP_MOUSE
+  bool alternate_screen_ = false;
 };
 
 }  // namespace runtime

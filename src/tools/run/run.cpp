@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,8 +53,40 @@ constexpr size_t kInputPerTurn = 16 * 1024;
 constexpr size_t kInputHeld = 64 * 1024;
 constexpr size_t kAnswersHeld = 2 * kInputHeld;
 
+// The buttons as the program's mouse reports number them, by their PC bits; the wheel's steps.
+struct ProgramButton {
+  uint8_t bit;
+  int number;
+};
+constexpr ProgramButton kProgramButtons[] = {{1, 1}, {4, 2}, {2, 3}};
+constexpr int kWheelUp = 4, kWheelDown = 5;
+// The PC's Up and Down keys (0 and the scan code), which a wheel step types.
+constexpr document::KeyCode kUpKey = -0x48, kDownKey = -0x50;
+
 const char* environment(const char* name) {
   return std::getenv(name);
+}
+
+// NORVANE_WHEEL_LINES: the Up or Down keys a step of the wheel types for a program that does
+// not read the mouse.
+struct WheelChoice {
+  int lines = 3;
+  std::string error;
+};
+constexpr int kMostWheelLines = 100;
+
+WheelChoice wheel_from_environment() {
+  WheelChoice r;
+  const char* set = environment("NORVANE_WHEEL_LINES");
+  const std::string_view lines = set ? set : "";
+  if (lines.empty()) return r;
+  auto [end, failed] = std::from_chars(lines.data(), lines.data() + lines.size(), r.lines);
+  if (failed != std::errc() || end != lines.data() + lines.size() || r.lines < 0 ||
+      r.lines > kMostWheelLines) {
+    r.error = "NORVANE_WHEEL_LINES: \"" + std::string(lines) + "\" is not a number from 0 to " +
+              std::to_string(kMostWheelLines);
+  }
+  return r;
 }
 
 // The keyboard modes of the program, asked of the user's terminal too, so that the keys typed
@@ -68,7 +101,7 @@ std::string mode_switches(const ChildScreen::Modes& modes) {
 class Session {
  public:
   Session(const document::CompiledFile& file, const std::vector<std::string>& command,
-          const term::ScreenOptions& options, bool mono, term::ScreenModes modes,
+          const term::ScreenOptions& options, bool mono, int wheel_lines, term::ScreenModes modes,
           hostmouse::HostMouse* host_mouse)
       : tty_(std::move(modes.enter), std::move(modes.leave)),
         size_(tty_.size().value_or(kUntoldSize)),
@@ -79,6 +112,7 @@ class Session {
         decoder_(options.utf8),
         driver_(file),
         host_mouse_(host_mouse),
+        wheel_lines_(wheel_lines),
         mono_(mono),
         utf8_(options.utf8) {
     const char* term = environment("TERM");
@@ -201,32 +235,93 @@ class Session {
     auto shown = driver_.shown();
     if (shown && (!was_shown || shown->menu != shown_menu_)) {
       pointer_.place(shown->box.col + 2, shown->box.row + 3);
-      driver_.mouse({0, 0, report.buttons, pointer_.col(), pointer_.row()});
+      driver_.place_pointer(pointer_.col(), pointer_.row());
     }
     shown_menu_ = shown ? shown->menu : nullptr;
     changed_ = true;
   }
 
-  // Whether the event's bytes go on to the program: keys do, but the mouse is ours, and Esc
-  // closes an open menu.
+  // Whether the event's bytes go on to the program: keys do, but for those that work an open
+  // menu; the terminal's mouse is told the program as it asked for it.
   bool event(const TermEvent& e) {
-    if (const auto* mouse = std::get_if<TermMouse>(&e); mouse && host_mouse_) return false;
     if (const auto* mouse = std::get_if<TermMouse>(&e)) {
-      auto [dx, dy] = motion_.moved_to(*mouse);
-      // A pixel report falls in the cell that holds it.
-      const bool pixels = mouse->pixels && size_.width > 0 && size_.height > 0;
-      const int col = pixels ? mouse->x / std::max(size_.width / size_.cols, 1) : mouse->x;
-      const int row = pixels ? mouse->y / std::max(size_.height / size_.rows, 1) : mouse->y;
-      driver_.mouse({dx, dy, mouse->buttons, col, row});
-      changed_ = true;
+      if (!host_mouse_) pointer(*mouse);
       return false;
     }
     const auto& key = std::get<TermKey>(e);
-    if (key.key == term::Key::escape && key.mods == 0 && driver_.escape()) {
+    const std::optional<MenuKey> menu_key = key.mods ? std::nullopt : menu_key_of(key.key);
+    if (menu_key && driver_.key(*menu_key)) {
       changed_ = true;
       return false;
     }
     return true;
+  }
+
+  static std::optional<MenuKey> menu_key_of(term::Key key) {
+    switch (key) {
+      case term::Key::up:
+        return MenuKey::up;
+      case term::Key::down:
+        return MenuKey::down;
+      case term::Key::enter:
+        return MenuKey::enter;
+      case term::Key::escape:
+        return MenuKey::escape;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The terminal's pointer. Its buttons are the menus', but those the file binds to nothing
+  // are a program's that asked for the mouse, pressed while no menu is up, with their drags;
+  // the rest of its motion it gets as it asked for (all of it, or none).
+  void pointer(const TermMouse& mouse) {
+    auto [dx, dy] = motion_.moved_to(mouse);
+    // A pixel report falls in the cell that holds it.
+    const bool pixels = mouse.pixels && size_.width > 0 && size_.height > 0;
+    const int col = pixels ? mouse.x / std::max(size_.width / size_.cols, 1) : mouse.x;
+    const int row = pixels ? mouse.y / std::max(size_.height / size_.rows, 1) : mouse.y;
+    changed_ = true;
+    if (mouse.wheel) return wheel(mouse.wheel, col, row, mouse.mods);
+    const bool programs = screen_.wants_mouse() && !driver_.shown();
+    const uint8_t held_by_program = program_buttons_;
+    const auto pressed = uint8_t(mouse.buttons & ~buttons_ & ~driver_.bound_buttons());
+    const auto released = uint8_t(buttons_ & ~mouse.buttons);
+    buttons_ = mouse.buttons;
+    if (programs || program_buttons_) {
+      screen_.mouse_move(col, row, mouse.mods);
+      for (const ProgramButton& b : kProgramButtons) {
+        if (programs && (pressed & b.bit)) {
+          program_buttons_ |= b.bit;
+          screen_.mouse_button(b.number, true, mouse.mods);
+        } else if (released & program_buttons_ & b.bit) {
+          program_buttons_ &= uint8_t(~b.bit);
+          screen_.mouse_button(b.number, false, mouse.mods);
+        }
+      }
+      child_.send(screen_.take_replies());
+    }
+    // A drag of the program's moves nothing of the menus'.
+    const bool dragging = held_by_program || program_buttons_;
+    driver_.mouse({dragging ? 0 : dx, dragging ? 0 : dy, uint8_t(mouse.buttons & ~program_buttons_),
+                   col, row});
+  }
+
+  // A wheel step moves an open menu's highlight; else it is the program's: as a mouse report
+  // when it asked for the mouse, else, on its alternate screen, as the cursor keys a
+  // terminal's alternate scroll sends.
+  void wheel(int step, int col, int row, uint8_t mods) {
+    if (driver_.wheel(step)) return;
+    if (screen_.wants_mouse()) {
+      screen_.mouse_move(col, row, mods);
+      screen_.mouse_button(step < 0 ? kWheelUp : kWheelDown, true, mods);
+      child_.send(screen_.take_replies());
+    } else if (screen_.alternate_screen()) {
+      const auto key = key_bytes(step < 0 ? kUpKey : kDownKey, {modes_.application_cursor, utf8_});
+      std::string keys;
+      for (int i = 0; i < wheel_lines_; ++i) keys += *key;
+      child_.send(keys);
+    }
   }
 
   void take_notices() {
@@ -287,6 +382,9 @@ class Session {
   const document::CompiledMenu* shown_menu_ = nullptr;
   Typing typing_;
   ChildScreen::Modes modes_;
+  uint8_t buttons_ = 0;          // the terminal's, as last reported
+  uint8_t program_buttons_ = 0;  // of those, the ones held for the program
+  int wheel_lines_;
   term::Grid grid_;
   bool mono_;
   bool utf8_;
@@ -300,7 +398,8 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
   try {
     pctext::VideoChoice video = pctext::video_from_environment(environment);
     hostmouse::ChoiceResult choice = hostmouse::choice_from_environment(environment);
-    for (const std::string* error : {&video.error, &choice.error}) {
+    WheelChoice wheel = wheel_from_environment();
+    for (const std::string* error : {&video.error, &choice.error, &wheel.error}) {
       if (error->empty()) continue;
       std::fprintf(stderr, "menutool: %s\n", error->c_str());
       return 2;
@@ -329,7 +428,7 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
     }
     int status;
     {
-      Session session(file, command, term::screen_options(environment), video.mono,
+      Session session(file, command, term::screen_options(environment), video.mono, wheel.lines,
                       terminal_modes(Session::linux_console(environment("TERM")),
                                      term::Tty::size_of(STDOUT_FILENO)),
                       mouse.mouse.get());
