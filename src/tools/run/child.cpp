@@ -93,11 +93,6 @@ int Child::hang_up() {
   return wait();
 }
 
-void Child::send(std::string_view bytes) {
-  waiting_ += bytes;
-  flush();
-}
-
 bool Child::flush() {
   while (!waiting_.empty()) {
     ssize_t n = ::write(master_, waiting_.data(), waiting_.size());

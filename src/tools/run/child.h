@@ -22,9 +22,10 @@ class Child {
   int output_fd() const { return master_; }
   // Readable once the program has ended.
   int exit_fd() const { return pidfd_; }
-  // Bytes for the program, as typed; what the terminal cannot take at once waits.
-  void send(std::string_view bytes);
-  // Sends what waits; true when something still waits (then wait for output_fd writable).
+  // Bytes for the program, as typed, in order: they wait for the next flush.
+  void send(std::string_view bytes) { waiting_ += bytes; }
+  // Sends what waits, as much as the terminal takes; true when something still waits (then
+  // wait for output_fd writable).
   bool flush();
   // How many bytes wait for the program to read them.
   size_t waiting() const { return waiting_.size(); }

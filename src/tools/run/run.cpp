@@ -212,13 +212,11 @@ class Session {
   // The events of each piece, and the piece's bytes to the program unless they were ours.
   void pass(std::vector<TermEvent>& events, std::vector<term::InputDecoder::Piece>& pieces) {
     size_t next = 0;
-    std::string passed_on;
     for (const auto& piece : pieces) {
       bool passed = !piece.reply;
       for (size_t i = 0; i < piece.events; ++i) passed = event(events[next++]) && passed;
-      if (passed) passed_on += piece.bytes;
+      if (passed) child_.send(piece.bytes);
     }
-    child_.send(passed_on);
     events.clear();
     pieces.clear();
   }
