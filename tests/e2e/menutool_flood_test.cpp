@@ -20,7 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Under AddressSanitizer, whose memmove goes a byte at a time, libvterm moves its screen up
+// line by line some fifty times slower: floods of 4 MB, still past the write that broke
+// libvterm's stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kFloodBytes = 4 << 20;
+#else
 constexpr size_t kFloodBytes = 50 << 20;
+#endif
 
 // Every processor the test may run on kept busy for as long as it lives.
 class Load {
@@ -83,7 +90,7 @@ class Floods : public testing::Test {
   void flood(int count) {
     const std::vector<std::vector<std::string>> kinds = {
         {"cat", (dir_ / "BIG.TXT").string()},
-        {"seq", "1", "6800000"},
+        {"seq", "1", std::to_string(kFloodBytes / 8)},
         {"/bin/sh", "-c", "yes | head -c " + std::to_string(kFloodBytes)},
     };
     Load load;
@@ -93,7 +100,11 @@ class Floods : public testing::Test {
       std::vector<std::string> argv{
           strace_, "-o", "/dev/null", MENUTOOL_PATH, "run", (dir_ / "EXAMPLE.KDB").string(), "--"};
       argv.insert(argv.end(), kind.begin(), kind.end());
-      PtySession pty(argv, {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, 80, 24);
+      // LeakSanitizer cannot work under ptrace: it would fail the run.
+      PtySession pty(argv,
+                     {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                      "ASAN_OPTIONS=detect_leaks=0"},
+                     80, 24);
       auto status = pty.wait_exit(15 * 60 * 1000);
       ASSERT_TRUE(status) << "still running";
       ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
@@ -108,12 +119,12 @@ class Floods : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(Floods, AFewOf50MBEachEndWellUnderLoadAndStrace) {
+TEST_F(Floods, AFewEndWellUnderLoadAndStrace) {
   flood(3);
 }
 
 // The goal in full, with the slow tests.
-TEST_F(Floods, AHundredOf50MBEachEndWellUnderLoadAndStrace) {
+TEST_F(Floods, AHundredEndWellUnderLoadAndStrace) {
   flood(100);
 }
 

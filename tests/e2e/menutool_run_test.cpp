@@ -452,11 +452,12 @@ TEST(MenutoolRunFlood, KeysAndResizesReachTheProgramMeanwhile) {
   const fs::path size = folder.dir / "size";
   PtySession pty(run_example(folder, {HEX_CHILD_PATH, "flood", size.string()}), kEnvironment, 80,
                  25);
-  ASSERT_TRUE(pty.wait_for([&] { return pty.output().size() > 100000; }));
+  // A few screens; under AddressSanitizer libvterm takes seconds for a turn's flood.
+  ASSERT_TRUE(pty.wait_for([&] { return pty.output().size() > 20000; }, 60000));
   pty.resize(100, 30);
   pty.wait_for([] { return false; }, 200);
   pty.send("q");
-  auto status = pty.wait_exit(20000);
+  auto status = pty.wait_exit(60000);
   ASSERT_TRUE(status) << "the key did not get through the flood";
   EXPECT_EQ(WEXITSTATUS(*status), 7);
   std::ifstream in(size);
