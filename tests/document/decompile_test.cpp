@@ -145,7 +145,13 @@ TEST(Decompile, RefusesWhatAMenuTextFileCannotKeep) {
          return image_of([](MenuDocument& doc) { testing::add_menu(doc, std::string("a\0b", 3)); });
        },
        "offset 18: menu 1 holds a text with a NUL byte, which ends a title"},
-      {"no macros", [&] { return image_of([](MenuDocument& doc) { doc.macros.clear(); }); },
+      {"no macros",
+       [&] {
+         return image_of([](MenuDocument& doc) {
+           doc.macros.clear();
+           reset_actions(doc);  // the motions were bound to them
+         });
+       },
        "the file has no macros: a menu text file without any loads with the editor's first "
        "four"},
       {"a corner the editor does not draw",
