@@ -58,9 +58,9 @@ class Rebuilder {
 
   // The document's records, then what they hold; false with `problem_` set on failure.
   bool rebuild() {
+    doc_.actions = ActionTable();  // first: it points into the lists
     doc_.menus.clear();
     doc_.macros.clear();
-    doc_.actions = ActionTable();
     for (const CompiledKeys& keys : file_.macros) {
       doc_.macros.blank()->title = "Macro " + std::to_string(doc_.macro_count() + 1);
       targets_[keys.offset] = &name_blank_macro(doc_);
