@@ -7,9 +7,10 @@
 namespace hostmouse {
 
 namespace {
-// How far ahead a recording is read: until a report due this long after now; and again once
-// the last one read is due in half that.
+// How far ahead a recording is read: until a report due this long after now, or this many
+// reports (stamps alike come a microsecond apart); and again once half of them have played.
 constexpr Micros kReadAhead = 200 * kMillisecond;
+constexpr size_t kMostAhead = 4096;
 // The rates a PS/2 mouse takes, highest first.
 constexpr int kPs2Rates[] = {200, 100, 80, 60, 40, 20, 10};
 }  // namespace
@@ -28,8 +29,8 @@ Micros HostMouse::next_due() const {
 void HostMouse::read(Micros now, Micros played, std::vector<MouseFrame>& out) {
   read_again_ = kForever;
   while (!source_->ended()) {
-    if (!due_.empty() && due_.back().time > now + kReadAhead) {
-      read_again_ = due_.back().time - kReadAhead / 2;
+    if (!due_.empty() && (due_.back().time > now + kReadAhead || due_.size() >= kMostAhead)) {
+      read_again_ = due_[due_.size() / 2].time;
       break;
     }
     auto event = source_->next();

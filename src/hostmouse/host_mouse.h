@@ -50,7 +50,7 @@ class HostMouse {
   Playout playout_;
   std::deque<MouseFrame> due_;
   // When the source is to be read again without waiting on its descriptor: at once at first,
-  // a while before the last report read falls due when it has been read ahead.
+  // and once half of what was read ahead has played.
   Micros read_again_ = 0;
 };
 
