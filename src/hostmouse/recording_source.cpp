@@ -85,22 +85,27 @@ class RecordingSource : public EventSource {
   RecordingText text_;
 };
 
-EventSourceOpening open_source(const std::string& path, bool fifo) {
+// The recording at `path`, or nothing and why.
+std::unique_ptr<RecordingSource> open_source(const std::string& path, bool fifo,
+                                             std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
-  if (fd < 0) return {nullptr, path + ": " + std::strerror(errno)};
-  return {std::make_unique<RecordingSource>(path, fd, fifo), ""};
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<RecordingSource>(path, fd, fifo);
 }
 
 // A file's fault, or that it holds no events, read through to its end.
 std::string check_file(const std::string& path) {
-  EventSourceOpening opened = open_source(path, false);
-  if (!opened.error.empty()) return opened.error;
-  auto& source = static_cast<RecordingSource&>(*opened.source);
+  std::string error;
+  std::unique_ptr<RecordingSource> source = open_source(path, false, error);
+  if (!source) return error;
   size_t events = 0;
-  while (source.next()) ++events;
-  if (!source.parse_error().empty())
-    return "the recording " + path + " does not parse: " + source.parse_error();
-  if (!source.fault().empty()) return source.fault();
+  while (source->next()) ++events;
+  if (!source->parse_error().empty())
+    return "the recording " + path + " does not parse: " + source->parse_error();
+  if (!source->fault().empty()) return source->fault();
   if (events == 0) return "the recording " + path + " holds no events (E: lines)";
   return "";
 }
@@ -110,10 +115,10 @@ std::string check_file(const std::string& path) {
 EventSourceOpening open_recording(const std::string& path) {
   struct stat st {};
   const bool fifo = stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-  if (!fifo) {
-    if (std::string fault = check_file(path); !fault.empty()) return {nullptr, fault};
-  }
-  return open_source(path, fifo);
+  EventSourceOpening r;
+  if (!fifo) r.error = check_file(path);
+  if (r.error.empty()) r.source = open_source(path, fifo, r.error);
+  return r;
 }
 
 }  // namespace hostmouse
