@@ -1,9 +1,12 @@
 // mtest: the mouse test program, full screen in the terminal on standard input.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/screen.h"
 #include "kit/services.h"
 #include "mtest/ps2/machine_hardware.h"
+#include "mtest/report/command.h"
 #include "mtest/shell.h"
 #include "pc/host/terminal_program.h"
 
@@ -34,10 +37,14 @@ int test_program(pc::Machine& machine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--report")
+    return mtest::report::run_report(std::vector<std::string>(argv + 2, argv + argc), std::getenv);
   const std::string version =
       std::string("mtest (") + mtest::brand_name + " Mouse Test Program) 3.40";
   return pc::run_terminal_program(
-      {"mtest", "Usage: mtest [-h | --help | -V | --version | --list-mice]\n", kHelp,
-       version.c_str(), test_program},
+      {"mtest",
+       "Usage: mtest [-h | --help | -V | --version | --list-mice]\n"
+       "       mtest --report [--seconds N] [--chatter MS] [--cpi MM] [--csv FILE] [MOUSE]\n",
+       kHelp, version.c_str(), test_program},
       argc, argv);
 }

@@ -100,6 +100,7 @@ std::string rate_section(const RateFigures& r, const TextStyle& style) {
 }
 
 std::string axis_line(const char* name, const AxisFigures& a) {
+  if (a.moved == 0) return format("  %s  did not move\n", name);
   return format("  %s  moved %lld (net %+lld), largest in one frame %d (in %s)\n", name,
                 static_cast<long long>(a.moved), static_cast<long long>(a.net), a.largest,
                 plural(a.at_largest, "frame", "frames").c_str());
@@ -207,8 +208,8 @@ std::string histogram(const IntervalHistogram& h, const TextStyle& style) {
     int pad = int(label_width - r.label.size());
     if (style.utf8 && r.label.find("≥") != std::string::npos) pad += 2;
     const int eighths = r.count ? std::max(1, int((r.count * kBarCells * 8 + most / 2) / most)) : 0;
-    text += format("  %*s%s %9llu", pad, "", r.label.c_str(),
-                   static_cast<unsigned long long>(r.count));
+    text +=
+        format("  %*s%s %9llu", pad, "", r.label.c_str(), static_cast<unsigned long long>(r.count));
     text += (eighths ? "  " + bar(eighths, style) : "") + "\n";
   }
   return text;
