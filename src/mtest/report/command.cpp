@@ -166,7 +166,7 @@ class Run {
     if (!done && !still) return;
     status_.clear();
     if (still) say("The mouse did not move while the button was held; again.\n");
-    if (done) say(cpi_try_line(*cpi_));
+    if (done) say(cpi_try_line(*cpi_, cpi_->done().size() - 1));
     if (cpi_->finished()) {
       stopped_ = true;
     } else {

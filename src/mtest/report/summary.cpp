@@ -245,24 +245,24 @@ std::string cpi_prompt(const CpiMeasure& cpi) {
       int(cpi.done().size()) + 1, cpi.tries(), cpi.millimetres());
 }
 
-std::string cpi_try_line(const CpiMeasure& cpi) {
-  const CpiMeasure::Try& t = cpi.done().back();
-  return format("  try %d  %.0f counts (x %+lld, y %+lld): %.0f counts per inch\n",
-                int(cpi.done().size()), t.counts, static_cast<long long>(t.dx),
-                static_cast<long long>(t.dy), t.cpi);
+std::string cpi_try_line(const CpiMeasure& cpi, size_t index) {
+  const CpiMeasure::Try& t = cpi.done()[index];
+  return format("  try %zu  %.0f counts (x %+lld, y %+lld): %.0f counts per inch\n", index + 1,
+                t.counts, static_cast<long long>(t.dx), static_cast<long long>(t.dy), t.cpi);
 }
 
 std::string cpi_result(const CpiMeasure& cpi, const Analysis& a, const MouseIdentity& mouse,
                        const TextStyle& style) {
-  std::string text =
-      "mean " + format("%.0f counts per inch, spread %.1f (%.1f %%) over %s\n", cpi.mean(),
-                       cpi.spread(), cpi.mean() ? 100 * cpi.spread() / cpi.mean() : 0.0,
-                       plural(cpi.done().size(), "try", "tries").c_str());
+  std::string text = format("Counts per inch, over %g mm\n", cpi.millimetres());
+  for (size_t i = 0; i < cpi.done().size(); ++i) text += cpi_try_line(cpi, i);
+  text += format("  mean %.0f counts per inch, spread %.1f (%.1f %%) over %s\n", cpi.mean(),
+                 cpi.spread(), cpi.mean() ? 100 * cpi.spread() / cpi.mean() : 0.0,
+                 plural(cpi.done().size(), "try", "tries").c_str());
   const IntervalHistogram& h = a.rate().intervals();
   long rate = 0;
   if (h.count() && h.twice_median()) {
     rate = std::lround(2.0 * double(kSecond) / double(h.twice_median()));
-    text += format("report rate %ld a second (median interval %s %s)\n", rate,
+    text += format("  report rate %ld a second (median interval %s %s)\n", rate,
                    halves(h.twice_median()).c_str(), us(style));
   }
   return text + "\nFor the hwdb (a file in /etc/udev/hwdb.d/, then systemd-hwdb update):\n" +

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,7 +36,7 @@ std::string csv_line(const Frame& frame, Micros first);
 
 // The counts per inch: what to do for a try, a try done, and the result with its hwdb entry.
 std::string cpi_prompt(const CpiMeasure& cpi);
-std::string cpi_try_line(const CpiMeasure& cpi);
+std::string cpi_try_line(const CpiMeasure& cpi, size_t index);
 std::string cpi_result(const CpiMeasure& cpi, const Analysis& analysis, const MouseIdentity& mouse,
                        const TextStyle& style);
 // The 70-mouse-dpi hwdb entry for the mouse: its match line (from what is known of it) and

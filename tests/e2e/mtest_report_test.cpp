@@ -1,0 +1,188 @@
+// mtest --report as a user runs it: on recordings, with its options, its outputs kept apart
+// (the summary and --csv on their own, messages on standard error), and bad input refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+struct TempDir {
+  std::filesystem::path dir;
+  TempDir() {
+    char name[] = "/tmp/mtest-report-XXXXXX";
+    dir = mkdtemp(name);
+  }
+  ~TempDir() { std::filesystem::remove_all(dir); }
+  std::string write(const char* name, const std::string& text) const {
+    std::ofstream(dir / name) << text;
+    return dir / name;
+  }
+  std::string read(const char* name) const {
+    std::ifstream in(dir / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Runs `mtest --report ARGS` with no terminal: standard input empty, the outputs to files.
+Result report(const TempDir& tmp, const std::string& args, const std::string& env = "") {
+  const std::string out = tmp.dir / "stdout", err = tmp.dir / "stderr";
+  const std::string command = "env -i LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH=/usr/bin:/bin " + env +
+                              " " MTEST_PATH " --report " + args + " </dev/null >" + out + " 2>" +
+                              err;
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tmp.read("stdout"), tmp.read("stderr")};
+}
+
+// A hand on a 125 Hz mouse for two seconds, a report skipped at 1 s; then a click, a click
+// 12 ms after it, and the wheel up, down, up; as evemu-record writes it.
+std::string recording() {
+  std::string text =
+      "# EVEMU 1.3\nN: Norvane Test Mouse\nI: 0003 046d c077 0111\n"
+      "B: 01 00 00 00 00 00 00 00 00\n";
+  char line[80];
+  auto event = [&](long t, int type, int code, int value) {
+    std::snprintf(line, sizeof line, "E: %ld.%06ld %04x %04x %d\n", t / 1000000, t % 1000000, type,
+                  code, value);
+    text += line;
+  };
+  const long start = 1000000;
+  for (int i = 0; i <= 250; ++i) {
+    if (i == 125) continue;
+    const long t = start + i * 8000;
+    event(t, 2, 0, 3);
+    event(t, 2, 1, -1);
+    event(t, 0, 0, 0);
+  }
+  long t = 3200000;
+  for (auto [held, gap] : {std::pair<long, long>{80000, 12000}, {70000, 400000}}) {
+    event(t, 1, 0x110, 1);
+    event(t, 0, 0, 0);
+    event(t += held, 1, 0x110, 0);
+    event(t, 0, 0, 0);
+    t += gap;
+  }
+  for (int v : {1, -1, 1}) {
+    event(t += 20000, 2, 8, v);
+    event(t, 0, 0, 0);
+  }
+  return text;
+}
+
+TEST(Report, ARecordingGivesTheSameReportEveryTime) {
+  TempDir tmp;
+  const std::string path = tmp.write("hand.events", recording());
+  Result first = report(tmp, path);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("  frames              250 in 1 stretch, 249 intervals\n"),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("  median interval     8000 µs (125.0 a second)\n"), std::string::npos);
+  EXPECT_NE(first.out.find("  skipped reports     1 interval of 1.5 medians or more\n"),
+            std::string::npos);
+  EXPECT_NE(first.out.find("  left     2 presses, shortest held 70.000 ms, chatter 1 (50.0 %)"),
+            std::string::npos);
+  EXPECT_NE(first.out.find("  vertical   2 up, 1 down; 1 reversal\n"), std::string::npos);
+  EXPECT_EQ(first.err, "") << "a file is read at once: no status, no message";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(report(tmp, path).out, first.out);
+}
+
+TEST(Report, SecondsChatterAndCsv) {
+  TempDir tmp;
+  const std::string path = tmp.write("hand.events", recording());
+  const std::string csv = tmp.dir / "frames.csv";
+  Result r = report(tmp, "--seconds 0.5 --chatter 10 --csv " + csv + " " + path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  frames              63 in 1 stretch, 62 intervals\n"), std::string::npos)
+      << "0 to 496 ms: " << r.out;
+  const std::string frames = tmp.read("frames.csv");
+  EXPECT_EQ(frames.rfind("time_us,dx,dy,wheel,buttons\n0,3,-1,0,0\n8000,3,-1,0,0\n", 0), 0u);
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 1 + 63);
+  EXPECT_TRUE(frames.ends_with("\n496000,3,-1,0,0\n"));
+  EXPECT_EQ(r.out.find("time_us"), std::string::npos) << "the frames go to their file alone";
+
+  r = report(tmp, "--chatter 10 " + path);
+  EXPECT_NE(r.out.find("(chatter: a press less than 10 ms after"), std::string::npos);
+  EXPECT_NE(r.out.find("  left     2 presses, shortest held 70.000 ms, chatter 0 (0.0 %)"),
+            std::string::npos)
+      << "12 ms apart is not less than 10";
+}
+
+TEST(Report, CountsPerInchFromThreeHoldsOfTheLeftButton) {
+  // Three moves of 127 mm (5 inches) at 125 a second: 4000, 4100 and 3900 counts.
+  std::string text = "N: Norvane Test Mouse\nI: 0003 046d c077 0111\n";
+  long t = 0;
+  char line[80];
+  auto event = [&](int type, int code, int value) {
+    std::snprintf(line, sizeof line, "E: %ld.%06ld %04x %04x %d\n", t / 1000000, t % 1000000, type,
+                  code, value);
+    text += line;
+  };
+  for (int counts : {4000, 4100, 3900}) {
+    event(1, 0x110, 1);
+    event(0, 0, 0);
+    for (int i = 0; i < 100; ++i) {
+      t += 8000;
+      event(2, 0, counts / 100);
+      event(0, 0, 0);
+    }
+    t += 8000;
+    event(1, 0x110, 0);
+    event(0, 0, 0);
+    t += 2000000;
+  }
+  TempDir tmp;
+  Result r = report(tmp, "--cpi 127 " + tmp.write("cpi.events", text));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Try 1 of 3: hold the left button, move the mouse 127 mm"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("  try 2  4100 counts (x +4100, y +0): 820 counts per inch\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  mean 800 counts per inch, spread 16.3 (2.0 %) over 3 tries\n"),
+            std::string::npos);
+  EXPECT_TRUE(r.out.ends_with(" MOUSE_DPI=800@125\n")) << r.out;
+}
+
+TEST(Report, BadInputIsSaidAndExitsWithTwo) {
+  TempDir tmp;
+  const std::string good = tmp.write("good.events", "E: 1.0 0002 0000 1\nE: 1.0 0000 0000 0\n");
+  const std::string bad = tmp.write("bad.events", "E: 1.0 0002 0000 1\nE: 1.O 0000 0000 0\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {tmp.dir / "none.events", "none.events: No such file or directory"},
+      {bad, "bad.events does not parse: line 2: the time \"1.O\" is not SECONDS.MICROS"},
+      {"--seconds 0 " + good,
+       "mtest: --seconds: \"0\" is not a number above 0\nUsage: mtest --report"},
+      {"--chatter x " + good, "mtest: --chatter: \"x\" is not a number above 0"},
+      {"--cpi", "mtest: --cpi needs a value"},
+      {"--frobnicate " + good, "mtest: unknown option \"--frobnicate\""},
+      {good + " " + good, "mtest: one mouse at a time"},
+      {"--csv " + (tmp.dir / "no/such/dir.csv").string() + " " + good,
+       "dir.csv: No such file or directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    Result r = report(tmp, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  Result r = report(tmp, "", "NORVANE_HOST_MOUSE=" + bad);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("mtest: NORVANE_HOST_MOUSE=" + bad + ": the recording", 0), 0u) << r.err;
+}
+
+}  // namespace
