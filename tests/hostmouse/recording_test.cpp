@@ -87,7 +87,7 @@ hostmouse::Choice path_choice(const std::string& path) {
 
 TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
   TempDir tmp;
-  auto opened = hostmouse::open_host_mouse(path_choice(tmp.write("m.events", kRecorded)), 50000);
+  auto opened = hostmouse::open_host_mouse(path_choice(tmp.write("m.events", kRecorded)));
   ASSERT_EQ(opened.error, "");
   hostmouse::HostMouse& mouse = *opened.mouse;
   EXPECT_EQ(mouse.fd(), -1) << "nothing to wait on but the time";
@@ -102,11 +102,13 @@ TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
   EXPECT_EQ(mouse.ended(), "") << "a recording that is over is no fault";
 }
 
-TEST(RecordedMouse, AFifoPlaysAsItIsWrittenAndLateLinesComeWhenRead) {
+// Its time zero is when its first frame is read, however late the writer starts; a frame that
+// comes after its time plays when it comes, and the frames after it keep their spacing.
+TEST(RecordedMouse, AFifoPlaysFromItsFirstFrameAndALateFrameWhenItComes) {
   TempDir tmp;
   std::string fifo = tmp.dir / "mouse";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = hostmouse::open_host_mouse(path_choice(fifo), 0);
+  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
   ASSERT_EQ(opened.error, "");
   hostmouse::HostMouse& mouse = *opened.mouse;
   std::vector<MouseFrame> out;
@@ -116,25 +118,33 @@ TEST(RecordedMouse, AFifoPlaysAsItIsWrittenAndLateLinesComeWhenRead) {
 
   int writer = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
-  std::string first = "E: 3.000000 0002 0000 2\nE: 3.000000 0000 0000 0\nE: 3.010000 0002 00";
-  ASSERT_EQ(write(writer, first.data(), first.size()), ssize_t(first.size()));
+  auto write_text = [&](const std::string& text) {
+    ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
+  };
+  write_text("E: 3.000000 0002 0000 2\nE: 3.000000 0000 0000 0\nE: 3.010000 0002 00");
   mouse.read(1000, out);
-  EXPECT_EQ(out, (std::vector<MouseFrame>{{1000, 2, 0, 0}})) << "due at 0, read at 1 ms";
-  std::string rest = "01 3\nE: 3.010000 0000 0000 0\n";
-  ASSERT_EQ(write(writer, rest.data(), rest.size()), ssize_t(rest.size()));
+  EXPECT_EQ(out, (std::vector<MouseFrame>{{1000, 2, 0, 0}})) << "the first frame, when read";
+  write_text("01 3\nE: 3.010000 0000 0000 0\n");
   out.clear();
   mouse.read(5000, out);
-  EXPECT_TRUE(out.empty()) << "the second frame is due at 10 ms";
-  EXPECT_EQ(mouse.next_due(), 10 * kMillisecond);
+  EXPECT_TRUE(out.empty()) << "the second frame is due 10 ms after the first";
+  EXPECT_EQ(mouse.next_due(), 11 * kMillisecond);
   mouse.read(12000, out);
-  EXPECT_EQ(out, (std::vector<MouseFrame>{{10000, 0, 3, 0}}));
+  EXPECT_EQ(out, (std::vector<MouseFrame>{{11000, 0, 3, 0}}));
 
-  std::string bad = "E: oops\n";
-  ASSERT_EQ(write(writer, bad.data(), bad.size()), ssize_t(bad.size()));
+  // Due at 16 ms and 20 ms, read at 30 ms after frames played to 30 ms.
+  write_text("E: 3.015000 0001 0110 1\nE: 3.015000 0000 0000 0\n");
+  write_text("E: 3.019000 0001 0110 0\nE: 3.019000 0000 0000 0\n");
+  out.clear();
+  mouse.read(30000, 30000, out);
+  EXPECT_EQ(out, (std::vector<MouseFrame>{{30000, 0, 0, 1}}));
+  EXPECT_EQ(mouse.next_due(), 34000) << "4 ms later, as stamped";
+
+  write_text("E: oops\n");
   close(writer);
-  mouse.read(20000, out);
+  mouse.read(40000, out);
   EXPECT_EQ(mouse.fd(), -1);
-  EXPECT_NE(mouse.ended().find("stopped at line 5: the time \"oops\""), std::string::npos)
+  EXPECT_NE(mouse.ended().find("stopped at line 9: the time \"oops\""), std::string::npos)
       << mouse.ended();
 }
 
@@ -142,7 +152,7 @@ TEST(RecordedMouse, TheEndOfAFifoEndsItQuietly) {
   TempDir tmp;
   std::string fifo = tmp.dir / "mouse";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = hostmouse::open_host_mouse(path_choice(fifo), 0);
+  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
   ASSERT_EQ(opened.error, "");
   int writer = open(fifo.c_str(), O_WRONLY);
   std::string last = "E: 0.5 0001 0110 1\nE: 0.5 0000 0000 0";  // no newline at the end
@@ -167,12 +177,11 @@ TEST(HostMouse, WhatCannotBeUsedIsSaidBeforeAnythingStarts) {
       {broken, "broken.events does not parse: line 2: the value \"\" is not a number"},
   };
   for (const auto& [path, error] : cases) {
-    auto opened = hostmouse::open_host_mouse(path_choice(path), 0);
+    auto opened = hostmouse::open_host_mouse(path_choice(path));
     EXPECT_FALSE(opened.mouse) << path;
     EXPECT_NE(opened.error.find(error), std::string::npos) << opened.error;
   }
-  EXPECT_FALSE(hostmouse::open_host_mouse({}, 0).mouse)
-      << "the terminal's mouse needs no host mouse";
+  EXPECT_FALSE(hostmouse::open_host_mouse({}).mouse) << "the terminal's mouse needs no host mouse";
 }
 
 }  // namespace

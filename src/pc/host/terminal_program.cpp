@@ -73,8 +73,7 @@ int run_terminal_program(const TerminalProgram& program, int argc, char** argv) 
       std::fprintf(stderr, "%s: %s\n", program.name, choice.error.c_str());
       return 2;
     }
-    hostmouse::HostMouseOpening mouse =
-        hostmouse::open_host_mouse(choice.choice, timing::monotonic_now());
+    hostmouse::HostMouseOpening mouse = hostmouse::open_host_mouse(choice.choice);
     if (!mouse.error.empty()) {
       std::fprintf(stderr, "%s: NORVANE_HOST_MOUSE=%s: %s\n", program.name,
                    choice.choice.setting().c_str(), mouse.error.c_str());

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace hostmouse {
+
+// The attributes of a PS/2 mouse that Linux's psmouse driver runs, beside its serio port in
+// sysfs: its report rate and resolution as they were found, set while the program runs and put
+// back when it ends.
+class PsmouseAttributes {
+ public:
+  // Of the input device at `device_path` (/dev/input/eventN); nothing when psmouse does not run
+  // it or its values cannot be read.
+  static std::unique_ptr<PsmouseAttributes> of(const std::string& device_path);
+  // What was changed is put back.
+  ~PsmouseAttributes();
+  PsmouseAttributes(const PsmouseAttributes&) = delete;
+  PsmouseAttributes& operator=(const PsmouseAttributes&) = delete;
+
+  // As found: reports a second, and dots an inch.
+  int rate() const { return rate_.found; }
+  int resolution() const { return resolution_.found; }
+  // The serio port's folder (/sys/bus/serio/devices/serioN), for messages.
+  const std::string& port() const { return port_; }
+  // Whether they can be set: the attributes are writable (root, or write access given).
+  bool settable() const { return rate_.fd >= 0 && resolution_.fd >= 0; }
+  void set_rate(int reports_per_second);
+  void set_resolution(int dots_per_inch);
+
+ private:
+  struct Attribute {
+    int found = 0, now = 0;
+    int fd = -1;  // open for writing, when it may be written
+    void set(int value);
+  };
+  PsmouseAttributes() = default;
+
+  std::string port_;
+  Attribute rate_, resolution_;
+};
+
+// psmouse takes the resolution in dots an inch; a PS/2 mouse's resolution codes 0-3 are 1, 2,
+// 4 and 8 counts a millimetre, 25, 50, 100 and 200 dots an inch.
+int dots_per_inch(int resolution_code);
+// The code psmouse sends for a resolution in dots an inch.
+int resolution_code(int dots_per_inch);
+
+}  // namespace hostmouse
