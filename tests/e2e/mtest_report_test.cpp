@@ -87,6 +87,7 @@ TEST(Report, ARecordingGivesTheSameReportEveryTime) {
   const std::string path = tmp.write("hand.events", recording());
   Result first = report(tmp, path);
   ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.rfind("mtest --report: Norvane Test Mouse (" + path + ")\n", 0), 0u);
   EXPECT_NE(first.out.find("  frames              250 in 1 stretch, 249 intervals\n"),
             std::string::npos)
       << first.out;
@@ -155,7 +156,9 @@ TEST(Report, CountsPerInchFromThreeHoldsOfTheLeftButton) {
       << r.out;
   EXPECT_NE(r.out.find("  mean 800 counts per inch, spread 16.3 (2.0 %) over 3 tries\n"),
             std::string::npos);
-  EXPECT_TRUE(r.out.ends_with(" MOUSE_DPI=800@125\n")) << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("\nmouse:usb:v046dpc077:name:Norvane Test Mouse:\n MOUSE_DPI=800@125\n"))
+      << "named by the recording's N: and I: lines: " << r.out;
 }
 
 TEST(Report, BadInputIsSaidAndExitsWithTwo) {

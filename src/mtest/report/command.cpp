@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "hostmouse/choice.h"
-#include "mtest/report/source.h"
+#include "hostmouse/event_source.h"
 #include "mtest/report/summary.h"
 #include "term/screen_writer.h"
 #include "term/tty.h"
@@ -77,13 +77,16 @@ class StatusLine {
 // One run of the report, from the source's first event to the summary.
 class Run {
  public:
-  Run(const Options& options, std::unique_ptr<Source> source, std::FILE* csv, TextStyle style)
+  Run(const Options& options, std::unique_ptr<hostmouse::EventSource> source, std::FILE* csv,
+      TextStyle style)
       : options_(options),
         source_(std::move(source)),
+        live_(source_->fd() >= 0),
         csv_(csv),
         style_(style),
         analysis_(options.chatter) {
-    analysis_.declare_buttons(source_->buttons());
+    for (int i = 0; i < kButtonCount; ++i)
+      if (source_->has_code(EV_KEY, kButtons[i].code)) analysis_.declare_buttons(uint8_t(1u << i));
     if (options.cpi_millimetres) cpi_.emplace(*options.cpi_millimetres, 3);
   }
 
@@ -94,27 +97,22 @@ class Run {
     status_.start(start);
     if (cpi_)
       say(cpi_prompt(*cpi_));
-    else if (source_->live())
-      say("Measuring " + source_->identity().source + ": move the mouse; Enter or q ends.\n");
-    const Micros deadline =
-        options_.seconds && source_->live() ? start + *options_.seconds : kForever;
-    std::vector<InputEvent> events;
+    else if (live_)
+      say("Measuring " + source_->path() + ": move the mouse; Enter or q ends.\n");
+    const Micros deadline = options_.seconds && live_ ? start + *options_.seconds : kForever;
     while (!stopped_) {
       const Micros now = timing::monotonic_now();
       if (now >= deadline) break;
-      if (source_->live()) wait(tty, std::min(deadline, status_.due()) - now);
+      if (live_) wait(tty, std::min(deadline, status_.due()) - now);
       if (tty && take_keys(*tty)) break;
-      events.clear();
-      const bool more = source_->read(events);
-      for (const InputEvent& e : events) {
-        take(e);
-        if (stopped_) break;
-      }
-      if (!events.empty()) {
-        last_stamp_ = events.back().time;
+      while (!stopped_) {
+        std::optional<InputEvent> e = source_->next();
+        if (!e) break;
+        take(*e);
+        last_stamp_ = e->time;
         last_read_ = timing::monotonic_now();
       }
-      if (!more) break;
+      if (source_->ended()) break;
       if (timing::monotonic_now() >= status_.due()) show_status();
     }
     status_.clear();
@@ -177,27 +175,28 @@ class Run {
   void show_status() {
     // The stream's own clock: its last stamp, and the time since it was read.
     const Micros now =
-        last_stamp_ + (source_->live() && last_read_ ? timing::monotonic_now() - last_read_ : 0);
+        last_stamp_ + (live_ && last_read_ ? timing::monotonic_now() - last_read_ : 0);
     status_.show(status_line(analysis_, now, style_), timing::monotonic_now());
   }
 
   int finish() {
     int status = 0;
-    const std::string& why = source_->ended();
-    if (!why.empty()) {
-      say("mtest: " + why + "\n");
+    if (!source_->fault().empty()) {
+      say("mtest: " + source_->fault() + "\n");
       status = 1;
     }
+    const MouseIdentity mouse{source_->name(), source_->path(), source_->ids().bus,
+                              source_->ids().vendor, source_->ids().product};
     if (cpi_) {
       if (!cpi_->done().empty())
-        std::fputs(cpi_result(*cpi_, analysis_, source_->identity(), style_).c_str(), stdout);
+        std::fputs(cpi_result(*cpi_, analysis_, mouse, style_).c_str(), stdout);
       if (!cpi_->finished()) {
         say("mtest: --cpi: " + std::to_string(cpi_->done().size()) + " of " +
             std::to_string(cpi_->tries()) + " tries done\n");
         status = 1;
       }
     } else {
-      std::fputs(summary(analysis_, source_->identity(), style_).c_str(), stdout);
+      std::fputs(summary(analysis_, mouse, style_).c_str(), stdout);
     }
     if (csv_ && finish_csv() != 0) status = 1;
     std::fflush(stdout);
@@ -216,7 +215,8 @@ class Run {
   }
 
   const Options& options_;
-  std::unique_ptr<Source> source_;
+  std::unique_ptr<hostmouse::EventSource> source_;
+  bool live_;  // its events come as they happen: a device or a FIFO
   std::FILE* csv_;
   TextStyle style_;
   Analysis analysis_;
@@ -295,7 +295,7 @@ int run_report(const std::vector<std::string>& args,
   } else {
     setting = "NORVANE_HOST_MOUSE=" + mouse.setting() + ": ";
   }
-  SourceOpening opened = open_source(mouse);
+  hostmouse::EventSourceOpening opened = hostmouse::open_event_source(mouse);
   if (!opened.error.empty()) {
     std::fprintf(stderr, "mtest: %s%s\n", setting.c_str(), opened.error.c_str());
     return 2;
