@@ -1,15 +1,24 @@
 // mtest --report as a user runs it: on recordings, with its options, its outputs kept apart
 // (the summary and --csv on their own, messages on standard error), and bad input refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "pty_session.h"
 
 namespace {
 
@@ -186,6 +195,101 @@ TEST(Report, BadInputIsSaidAndExitsWithTwo) {
   Result r = report(tmp, "", "NORVANE_HOST_MOUSE=" + bad);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("mtest: NORVANE_HOST_MOUSE=" + bad + ": the recording", 0), 0u) << r.err;
+}
+
+// A mouse behind a FIFO: a frame of motion every 2 ms, stamped as it is written, until told to
+// stop.
+class FifoMouse {
+ public:
+  explicit FifoMouse(const TempDir& tmp) : path_(tmp.dir / "mouse") {
+    mkfifo(path_.c_str(), 0600);
+    signal(SIGPIPE, SIG_IGN);  // the reader going away is a failed write here
+  }
+  ~FifoMouse() { stop(); }
+  const std::string& path() const { return path_; }
+  void start() {
+    writer_ = std::thread([this] {
+      int fd = open(path_.c_str(), O_WRONLY);
+      const auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; !stop_; ++i) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(2 * i));
+        char line[96];
+        const long t = 2000 * i;
+        int n =
+            std::snprintf(line, sizeof line, "E: %ld.%06ld 0002 0000 1\nE: %ld.%06ld 0000 0000 0\n",
+                          t / 1000000, t % 1000000, t / 1000000, t % 1000000);
+        if (write(fd, line, size_t(n)) != n) break;  // the reader has gone
+      }
+      close(fd);
+    });
+  }
+  void stop() {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
+  }
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+};
+
+std::unique_ptr<PtySession> start_in_terminal(const std::string& mouse) {
+  return std::make_unique<PtySession>(
+      std::vector<std::string>{MTEST_PATH, "--report", mouse},
+      std::vector<std::string>{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                               "PATH=/usr/bin:/bin"},
+      100, 30);
+}
+
+// In a terminal: one status line rewritten in place, then what ends it (q, Enter, Ctrl+C)
+// ends it with the summary, the terminal's modes as they were.
+TEST(ReportInATerminal, TheStatusLineStaysInPlaceAndEachKeyEndsIt) {
+  for (const char* key : {"q", "\r", "\x03"}) {
+    TempDir tmp;
+    FifoMouse mouse(tmp);
+    auto s = start_in_terminal(mouse.path());
+    mouse.start();
+    ASSERT_TRUE(s->wait_for([&] {
+      return s->view().text(0, 1, 40).find("a second now") != std::string::npos;
+    })) << s->output();
+    EXPECT_FALSE(s->terminal_is_cooked()) << "keys come one at a time while it runs";
+    const auto shown = std::chrono::steady_clock::now();
+    s->wait_for([] { return false; }, 1500);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count() + 0.25;
+    s->send(key);
+    auto status = s->wait_exit(10000);
+    mouse.stop();
+    ASSERT_TRUE(status.has_value()) << key;
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << key;
+    const std::string& out = s->output();
+    size_t rewrites = 0;  // each ends in an erase to the end of the line
+    for (size_t at = 0; (at = out.find("\x1b[K", at)) != std::string::npos; ++at) ++rewrites;
+    EXPECT_LE(double(rewrites), 4 * seconds + 3) << "at most four times a second";
+    EXPECT_GE(rewrites, 4u);
+    EXPECT_NE(out.find(" a second now · median 2000 µs · 0 presses\x1b[K"), std::string::npos);
+    EXPECT_NE(out.find("\r\x1b[Kmtest --report: "), std::string::npos)
+        << "the status line is taken away first";
+    EXPECT_TRUE(s->terminal_is_cooked()) << key;
+  }
+}
+
+TEST(Report, WithoutATerminalTheStatusIsAPlainLineASecond) {
+  TempDir tmp;
+  FifoMouse mouse(tmp);
+  mouse.start();
+  Result r = report(tmp, "--seconds 2.5 " + mouse.path());
+  mouse.stop();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+  EXPECT_NE(r.err.find("Measuring " + mouse.path() + ": move the mouse; Enter or q ends.\n"),
+            std::string::npos);
+  const size_t lines = size_t(std::count(r.err.begin(), r.err.end(), '\n'));
+  EXPECT_GE(lines, 2u) << r.err;
+  EXPECT_LE(lines, 4u) << r.err;
+  EXPECT_NE(r.out.find("  median interval     2000 µs (500.0 a second)\n"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace
