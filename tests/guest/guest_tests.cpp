@@ -113,11 +113,13 @@ class Ps2Injector {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
-  // One packet of the ImPS/2 Explorer protocol the guest's psmouse speaks: four bytes.
-  void packet(int dx, int dy, uint8_t buttons) {
+  // One packet of the ImPS/2 Explorer protocol the guest's psmouse speaks: four bytes, the
+  // wheel's steps (+ up) in the last one's low four bits, + towards the user.
+  void packet(int dx, int dy, uint8_t buttons, int wheel = 0) {
     int up = -dy;
     uint8_t first = uint8_t(0x08 | (buttons & 7) | (dx < 0 ? 0x10 : 0) | (up < 0 ? 0x20 : 0));
-    for (uint8_t b : {first, uint8_t(dx & 0xFF), uint8_t(up & 0xFF), uint8_t(0)}) aux_byte(b);
+    for (uint8_t b : {first, uint8_t(dx & 0xFF), uint8_t(up & 0xFF), uint8_t(-wheel & 0x0F)})
+      aux_byte(b);
   }
 
  private:
@@ -229,6 +231,108 @@ TEST(GuestUinput, AUserWithoutReadAccessIsToldWhatToDo) {
         << s->output();
     EXPECT_EQ(s->output().find("\x1b[?1049h"), std::string::npos) << "no screen was taken";
   }
+}
+
+// mtest --report on a device, for `seconds`, while `hand` moves it (from a second after the
+// start, so that the device is open by then): standard output, standard error dropped.
+std::string report_while(const std::string& args, const std::function<void()>& hand) {
+  std::thread player([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    hand();
+  });
+  std::string out =
+      run_output("LANG=C.UTF-8 " + mtest_path() + " --report " + args + " 2>/dev/null");
+  player.join();
+  return out;
+}
+
+// A figure of the report: the number after `name` on its line.
+double report_figure(const std::string& out, const std::string& name) {
+  size_t at = out.find("  " + name);
+  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 2 + name.size());
+}
+
+TEST(GuestUinput, ReportMeasuresTheMouseFromItsKernelStamps) {
+  UinputMouse mouse("Norvane guest mouse");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // 125 a second for 2 s with the report at 1 s skipped, two clicks 5 ms apart (chatter),
+  // the wheel up, up and down.
+  std::vector<hostmouse::InputEvent> events;
+  auto frame = [&](hostmouse::Micros t, std::vector<std::pair<uint16_t, int>> codes,
+                   uint16_t type) {
+    for (auto [code, value] : codes) events.push_back({t, type, code, value});
+    events.push_back({t, EV_SYN, SYN_REPORT, 0});
+  };
+  for (int i = 0; i <= 250; ++i)
+    if (i != 125) frame(i * 8 * kMillisecond, {{REL_X, 2}, {REL_Y, -1}}, EV_REL);
+  hostmouse::Micros t = 2200 * kMillisecond;
+  for (int press : {1, 0, 1, 0})
+    frame(t += press ? 5 * kMillisecond : 60 * kMillisecond, {{BTN_LEFT, press}}, EV_KEY);
+  for (int step : {1, 1, -1}) frame(t += 200 * kMillisecond, {{REL_WHEEL, step}}, EV_REL);
+  std::string out = report_while("--seconds 5 " + mouse.devnode(), [&] { mouse.play(events); });
+  std::printf("%s", out.c_str());
+  EXPECT_EQ(out.rfind("mtest --report: Norvane guest mouse (" + mouse.devnode() + ")\n", 0), 0u);
+  EXPECT_NE(out.find("  X  moved 500 (net +500), largest in one frame 2 (in 250 frames)\n"),
+            std::string::npos);
+  EXPECT_EQ(report_figure(out, "frames"), 250) << "every frame, stamped by the kernel";
+  EXPECT_NEAR(report_figure(out, "median interval"), 8000, 400);
+  EXPECT_GE(report_figure(out, "skipped reports"), 1);
+  EXPECT_NE(out.find("  left     2 presses, shortest held "), std::string::npos);
+  EXPECT_NE(out.find(", chatter 1 (50.0 %)"), std::string::npos) << "5 ms after a release";
+  EXPECT_NE(out.find("\n  right    0 presses\n  middle   0 presses\n"), std::string::npos)
+      << "the buttons the device has";
+  EXPECT_NE(out.find("  vertical   2 up, 1 down; 0 reversals\n"), std::string::npos);
+}
+
+TEST(GuestPsmouse, ReportMeasuresThePs2MouseThroughPsmouse) {
+  auto device = psmouse_event_device();
+  ASSERT_TRUE(device) << "no PS/2 mouse under psmouse";
+  Ps2Injector ps2;
+  ASSERT_TRUE(ps2.ok()) << "/dev/port";
+  // A packet every 10 ms for 2 s, a click, another 10 ms after it, the wheel up, up, down.
+  auto hand = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    int tick = 0;
+    auto at = [&](int ms, int dx, int dy, uint8_t buttons, int wheel = 0) {
+      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(tick += ms));
+      ps2.packet(dx, dy, buttons, wheel);
+    };
+    for (int i = 0; i < 200; ++i) at(i ? 10 : 0, 3, 1, 0);
+    for (int b : {1, 0, 1, 0}) at(b ? 10 : 80, 0, 0, uint8_t(b));
+    for (int w : {1, 1, -1}) at(200, 0, 0, 0, w);
+  };
+  std::string out = report_while("--seconds 6 " + *device, hand);
+  std::printf("%s", out.c_str());
+  EXPECT_NE(out.find("PS/2"), out.find('\n')) << "the heading names psmouse's device";
+  EXPECT_NE(out.find("  X  moved 600 (net +600), largest in one frame 3 (in 200 frames)\n"),
+            std::string::npos);
+  EXPECT_EQ(report_figure(out, "frames"), 200);
+  EXPECT_NEAR(report_figure(out, "median interval"), 10000, 1000);
+  EXPECT_NE(out.find("  left     2 presses, shortest held"), std::string::npos);
+  EXPECT_NE(out.find(", chatter 1 (50.0 %)"), std::string::npos);
+  EXPECT_NE(out.find("  vertical   2 up, 1 down; 0 reversals\n"), std::string::npos);
+
+  // Counts per inch: three holds over 25.4 mm of 400 counts each.
+  auto holds = [&] {
+    for (int i = 0; i < 3; ++i) {
+      ps2.packet(0, 0, 1);
+      for (int k = 0; k < 40; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ps2.packet(10, 0, 1);
+      }
+      ps2.packet(0, 0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  };
+  out = report_while("--seconds 8 --cpi 25.4 " + *device, holds);
+  std::printf("%s", out.c_str());
+  EXPECT_NE(out.find("  mean 400 counts per inch, spread 0.0 (0.0 %) over 3 tries\n"),
+            std::string::npos);
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(
+      out, m,
+      std::regex("\nmouse:\\*:name:[^\n]*PS/2[^\n]*:\n MOUSE_DPI=400@(9[0-9]|10[0-9]|11[01])\n")))
+      << "a mouse on no USB nor Bluetooth bus is matched by its name";
 }
 
 TEST(GuestPsmouse, SetReportRateAndResolutionSetThePs2MouseAndTheEndPutsThemBack) {

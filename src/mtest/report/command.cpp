@@ -272,6 +272,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 
 int run_report(const std::vector<std::string>& args,
                const std::function<const char*(const char*)>& getenv) {
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    std::printf("%s\n%s", kUsage, kHelp);
+    return 0;
+  }
   ParsedOptions parsed = parse_options(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "mtest: %s\n%s", parsed.error.c_str(), kUsage);
