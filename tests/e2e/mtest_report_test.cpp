@@ -103,9 +103,9 @@ TEST(Report, ARecordingGivesTheSameReportEveryTime) {
   EXPECT_NE(first.out.find("  median interval     8000 µs (125.0 a second)\n"), std::string::npos);
   EXPECT_NE(first.out.find("  skipped reports     1 interval of 1.5 medians or more\n"),
             std::string::npos);
-  EXPECT_NE(first.out.find("  left     2 presses, shortest held 70.000 ms, chatter 1 (50.0 %)"),
+  EXPECT_NE(first.out.find("  left           2      70.000 ms  1 (50.0 %)    12.000 ms\n"),
             std::string::npos);
-  EXPECT_NE(first.out.find("  vertical   2 up, 1 down; 1 reversal\n"), std::string::npos);
+  EXPECT_NE(first.out.find("  vertical   2 up, 1 down, 1 reversal\n"), std::string::npos);
   EXPECT_EQ(first.err, "") << "a file is read at once: no status, no message";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(report(tmp, path).out, first.out);
 }
@@ -126,7 +126,7 @@ TEST(Report, SecondsChatterAndCsv) {
 
   r = report(tmp, "--chatter 10 " + path);
   EXPECT_NE(r.out.find("(chatter: a press less than 10 ms after"), std::string::npos);
-  EXPECT_NE(r.out.find("  left     2 presses, shortest held 70.000 ms, chatter 0 (0.0 %)"),
+  EXPECT_NE(r.out.find("  left           2      70.000 ms  0 (0.0 %)     12.000 ms\n"),
             std::string::npos)
       << "12 ms apart is not less than 10";
 }

@@ -277,11 +277,13 @@ TEST(GuestUinput, ReportMeasuresTheMouseFromItsKernelStamps) {
   EXPECT_EQ(report_figure(out, "frames"), 250) << "every frame, stamped by the kernel";
   EXPECT_NEAR(report_figure(out, "median interval"), 8000, 400);
   EXPECT_GE(report_figure(out, "skipped reports"), 1);
-  EXPECT_NE(out.find("  left     2 presses, shortest held "), std::string::npos);
-  EXPECT_NE(out.find(", chatter 1 (50.0 %)"), std::string::npos) << "5 ms after a release";
-  EXPECT_NE(out.find("\n  right    0 presses\n  middle   0 presses\n"), std::string::npos)
+  std::smatch m;
+  EXPECT_TRUE(
+      std::regex_search(out, m, std::regex("\n  left           2 +[0-9.]+ ms  1 \\(50.0 %\\)")))
+      << "the second press 5 ms after a release is chatter";
+  EXPECT_NE(out.find("\n  right          0\n  middle         0\n\n"), std::string::npos)
       << "the buttons the device has";
-  EXPECT_NE(out.find("  vertical   2 up, 1 down; 0 reversals\n"), std::string::npos);
+  EXPECT_NE(out.find("  vertical   2 up, 1 down, 0 reversals\n"), std::string::npos);
 }
 
 TEST(GuestPsmouse, ReportMeasuresThePs2MouseThroughPsmouse) {
@@ -308,9 +310,12 @@ TEST(GuestPsmouse, ReportMeasuresThePs2MouseThroughPsmouse) {
             std::string::npos);
   EXPECT_EQ(report_figure(out, "frames"), 200);
   EXPECT_NEAR(report_figure(out, "median interval"), 10000, 1000);
-  EXPECT_NE(out.find("  left     2 presses, shortest held"), std::string::npos);
-  EXPECT_NE(out.find(", chatter 1 (50.0 %)"), std::string::npos);
-  EXPECT_NE(out.find("  vertical   2 up, 1 down; 0 reversals\n"), std::string::npos);
+  std::smatch m;
+  EXPECT_TRUE(
+      std::regex_search(out, m, std::regex("\n  left           2 +[0-9.]+ ms  1 \\(50.0 %\\)")));
+  EXPECT_NE(out.find("\n  side           0\n  extra          0\n"), std::string::npos)
+      << "psmouse's Explorer mouse has five buttons";
+  EXPECT_NE(out.find("  vertical   2 up, 1 down, 0 reversals\n"), std::string::npos);
 
   // Counts per inch: three holds over 25.4 mm of 400 counts each.
   auto holds = [&] {
@@ -328,7 +333,6 @@ TEST(GuestPsmouse, ReportMeasuresThePs2MouseThroughPsmouse) {
   std::printf("%s", out.c_str());
   EXPECT_NE(out.find("  mean 400 counts per inch, spread 0.0 (0.0 %) over 3 tries\n"),
             std::string::npos);
-  std::smatch m;
   EXPECT_TRUE(std::regex_search(
       out, m,
       std::regex("\nmouse:\\*:name:[^\n]*PS/2[^\n]*:\n MOUSE_DPI=400@(9[0-9]|10[0-9]|11[01])\n")))

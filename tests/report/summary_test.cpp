@@ -62,12 +62,13 @@ Counts
   fastest stretch: X 559, Y 124 counts a second (of 100 ms or more)
 
 Buttons (chatter: a press less than 30 ms after the button's last release)
-  left     2 presses, shortest held 60.000 ms, chatter 1 (50.0 %), closest 10.000 ms after a release
-  right    1 press, shortest held 40.000 ms
-  middle   0 presses
+           presses  shortest held  chatter       closest after a release
+  left           2      60.000 ms  1 (50.0 %)    10.000 ms
+  right          1      40.000 ms
+  middle         0
 
-Wheel (detents; a reversal is a step against both neighbours, each within 50 ms)
-  vertical   2 up, 1 down; 1 reversal
+Wheel in detents (a reversal: a step against both neighbours within 50 ms)
+  vertical   2 up, 1 down, 1 reversal
   horizontal not used
 )");
 }

@@ -116,21 +116,25 @@ std::string counts_section(const Analysis& a) {
 }
 
 std::string buttons_section(const Analysis& a) {
+  const Micros limit = a.chatter_limit();
   std::string text =
       "\nButtons (chatter: a press less than " +
-      (a.chatter_limit() % kMillisecond
-           ? millis(a.chatter_limit())
-           : format("%lld ms", static_cast<long long>(a.chatter_limit() / kMillisecond))) +
-      " after the button's last release)\n";
+      (limit % kMillisecond ? millis(limit)
+                            : format("%lld ms", static_cast<long long>(limit / kMillisecond))) +
+      " after the button's last release)\n" +
+      "           presses  shortest held  chatter       closest after a release\n";
   for (int i = 0; i < kButtonCount; ++i) {
     if (!(a.buttons_known() >> i & 1)) continue;
     const ButtonFigures& b = a.button(i);
     std::string line =
-        format("  %-8s %s", kButtons[i].name, plural(b.presses, "press", "presses").c_str());
-    if (b.shortest) line += ", shortest held " + millis(*b.shortest);
+        format("  %-8s %7llu", kButtons[i].name, static_cast<unsigned long long>(b.presses));
+    if (b.shortest) line += format("  %13s", millis(*b.shortest).c_str());
     if (b.closest)
-      line += ", chatter " + std::to_string(b.chatter) + " (" + share(b.chatter, b.presses) +
-              "), closest " + millis(*b.closest) + " after a release";
+      line += format("  %-12s  %s",
+                     format("%llu (%s)", static_cast<unsigned long long>(b.chatter),
+                            share(b.chatter, b.presses).c_str())
+                         .c_str(),
+                     millis(*b.closest).c_str());
     text += line + "\n";
   }
   return text;
@@ -139,18 +143,17 @@ std::string buttons_section(const Analysis& a) {
 std::string wheel_line(const char* name, const WheelFigures& w, const char* up, const char* down) {
   std::string line = format("  %-11s", name);
   if (!w.used()) return line + "not used\n";
-  line += format("%lld %s, %lld %s", static_cast<long long>(w.up()), up,
-                 static_cast<long long>(w.down()), down);
+  line += format("%lld %s, %lld %s, %s", static_cast<long long>(w.up()), up,
+                 static_cast<long long>(w.down()), down,
+                 plural(w.reversals(), "reversal", "reversals").c_str());
   if (w.has_hi_res())
-    line +=
-        format("; high resolution %lld %s, %lld %s (%.2f detents)",
-               static_cast<long long>(w.hi_res_up()), up, static_cast<long long>(w.hi_res_down()),
-               down, double(w.hi_res_up() + w.hi_res_down()) / 120.0);
-  return line + "; " + plural(w.reversals(), "reversal", "reversals") + "\n";
+    line += format("; high resolution %lld %s, %lld %s", static_cast<long long>(w.hi_res_up()), up,
+                   static_cast<long long>(w.hi_res_down()), down);
+  return line + "\n";
 }
 
 std::string wheel_section(const Analysis& a) {
-  return "\nWheel (detents; a reversal is a step against both neighbours, each within 50 ms)\n" +
+  return "\nWheel in detents (a reversal: a step against both neighbours within 50 ms)\n" +
          wheel_line("vertical", a.wheel(), "up", "down") +
          wheel_line("horizontal", a.hwheel(), "right", "left");
 }
