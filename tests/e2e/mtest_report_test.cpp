@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -108,6 +110,47 @@ TEST(Report, ARecordingGivesTheSameReportEveryTime) {
   EXPECT_NE(first.out.find("  vertical   2 up, 1 down, 1 reversal\n"), std::string::npos);
   EXPECT_EQ(first.err, "") << "a file is read at once: no status, no message";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(report(tmp, path).out, first.out);
+}
+
+// A public recording of a PS/2 mouse moved by hand: the report's figures are those its stamps
+// give, worked out here from the E: lines alone.
+TEST(Report, APublicPs2RecordingGivesTheRateItsStampsGive) {
+  const std::string path = std::string(TEST_DATA_DIR) + "/ps2-generic-mouse.events";
+  std::ifstream in(path);
+  std::vector<long> frames;
+  bool moved = false;
+  for (std::string line; std::getline(in, line);) {
+    long s = 0, us = 0;
+    unsigned type = 0, code = 0;
+    if (std::sscanf(line.c_str(), "E: %ld.%ld %x %x", &s, &us, &type, &code) != 4) continue;
+    if (type == 2) moved = true;
+    if (type == 0 && moved) frames.push_back(s * 1000000 + us);
+    if (type == 0) moved = false;
+  }
+  std::vector<long> intervals;
+  for (size_t i = 1; i < frames.size(); ++i) intervals.push_back(frames[i] - frames[i - 1]);
+  ASSERT_EQ(intervals.size(), 180u);
+  ASSERT_LE(*std::max_element(intervals.begin(), intervals.end()), 100000) << "one stretch";
+  std::vector<long> sorted = intervals;
+  std::sort(sorted.begin(), sorted.end());
+  const size_t n = sorted.size();
+  const long twice_median = sorted[n / 2 - 1] + sorted[n / 2];
+  const long total = frames.back() - frames.front();
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "  frames              %zu in 1 stretch, %zu intervals\n"
+                "  mean rate           %.1f reports a second\n"
+                "  median interval     %ld%s µs (%.1f a second)\n"
+                "  1st, 99th pct       %ld, %ld µs\n",
+                frames.size(), n, double(n) * 1e6 / double(total), twice_median / 2,
+                twice_median % 2 ? ".5" : "", 2e6 / double(twice_median),
+                sorted[(n + 99) / 100 - 1], sorted[(99 * n + 99) / 100 - 1]);
+  TempDir tmp;
+  Result r = report(tmp, "'" + path + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+  EXPECT_NE(r.out.find("  longest interval    " + std::to_string(sorted.back()) + " µs\n"),
+            std::string::npos);
 }
 
 TEST(Report, SecondsChatterAndCsv) {
