@@ -24,11 +24,11 @@ std::optional<int> read_value(const std::filesystem::path& file) {
   return value;
 }
 
-void write_value(int fd, int value) {
-  char text[16];
-  auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+// The text of a value, with its newline, as an attribute takes it.
+size_t value_text(int value, char (&text)[16]) {
+  char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
   *end++ = '\n';
-  [[maybe_unused]] ssize_t n = pwrite(fd, text, size_t(end - text), 0);
+  return size_t(end - text);
 }
 }  // namespace
 
@@ -49,6 +49,10 @@ std::unique_ptr<PsmouseAttributes> PsmouseAttributes::of(const std::string& devi
                                         std::tuple(&a->resolution_, "resolution", *resolution)}) {
     attribute->found = attribute->now = value;
     attribute->fd = open((port / name).c_str(), O_WRONLY | O_CLOEXEC);
+    term::LeaveWrite& put_back = attribute->put_back;
+    put_back.fd = attribute->fd;
+    put_back.size = value_text(value, put_back.bytes);
+    if (put_back.fd >= 0) term::write_on_leaving(put_back);
   }
   return a;
 }
@@ -57,14 +61,17 @@ PsmouseAttributes::~PsmouseAttributes() {
   // The desktop's mouse goes back to what it was.
   for (Attribute* a : {&rate_, &resolution_}) {
     a->set(a->found);
+    term::forget_on_leaving(a->put_back);
     if (a->fd >= 0) close(a->fd);
   }
 }
 
 void PsmouseAttributes::Attribute::set(int value) {
   if (fd < 0 || value == now) return;  // the same again would only be sent to the mouse again
-  write_value(fd, value);
+  char text[16];
+  [[maybe_unused]] ssize_t n = pwrite(fd, text, value_text(value, text), 0);
   now = value;
+  put_back.armed = now != found;
 }
 
 void PsmouseAttributes::set_rate(int reports_per_second) {

@@ -2,11 +2,13 @@
 #include <memory>
 #include <string>
 
+#include "term/tty.h"
+
 namespace hostmouse {
 
 // The attributes of a PS/2 mouse that Linux's psmouse driver runs, beside its serio port in
 // sysfs: its report rate and resolution as they were found, set while the program runs and put
-// back when it ends.
+// back when it ends, also from the signal handlers that give the terminal back (term::Tty).
 class PsmouseAttributes {
  public:
   // Of the input device at `device_path` (/dev/input/eventN); nothing when psmouse does not run
@@ -31,6 +33,8 @@ class PsmouseAttributes {
   struct Attribute {
     int found = 0, now = 0;
     int fd = -1;  // open for writing, when it may be written
+    // The found value, written back however the program ends while another is set.
+    term::LeaveWrite put_back;
     void set(int value);
   };
   PsmouseAttributes() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace pc {
 
@@ -32,6 +33,11 @@ int CountScale::counts(int pixels, int resolution) {
   int whole = carry_ / 4;
   carry_ -= whole * 4;
   return whole;
+}
+
+int saturating_add(int a, int64_t b) {
+  constexpr int64_t kMost = std::numeric_limits<int>::max();
+  return int(std::clamp(a + b, -kMost, kMost));
 }
 
 std::pair<int, int> FrameCounts::take() {

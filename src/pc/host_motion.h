@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ class CountScale {
   int carry_ = 0;  // in quarter counts
 };
 
+// a + b, held within -INT_MAX..INT_MAX (the same either way, so that it can be negated): a host
+// mouse's counts come from outside and may be anything.
+int saturating_add(int a, int64_t b);
+
 // A host mouse's frames as the packets of a device carry them: one packet a frame with the
 // frame's counts, each within the packet's range; what does not fit is carried into the next
 // packet, and what is still carried when the frames stop goes out in packets of its own, so
@@ -48,8 +53,8 @@ class FrameCounts {
  public:
   FrameCounts(int least, int most) : least_(least), most_(most) {}
   void add(int dx, int dy) {
-    x_ += dx;
-    y_ += dy;
+    x_ = saturating_add(x_, dx);
+    y_ = saturating_add(y_, dy);
   }
   // The counts of the next packet.
   std::pair<int, int> take();

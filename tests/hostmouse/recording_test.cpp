@@ -52,19 +52,54 @@ TEST(Recording, ReadsEvemuTextAndPlaysFromItsFirstEvent) {
 }
 
 TEST(Recording, ALineThatDoesNotParseIsNamed) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"E: 1.0 0002 0000 4\nE: 1.0 0002 0000\n", "line 2: the value \"\" is not a number"},
       {"N: m\nX: 1\n", "line 2: not an event (E: SECONDS.MICROS TYPE CODE VALUE) nor a"},
       {"E: 1,5 0002 0000 4\n", "line 1: the time \"1,5\" is not SECONDS.MICROS"},
-      {"E: 1.5 00g2 0000 4\n", "line 1: the type and code must be hexadecimal numbers"},
+      {"E: -1.5 0002 0000 4\n", "line 1: the time \"-1.5\" is not SECONDS.MICROS"},
+      {"E: 1.5 00g2 0000 4\n", "line 1: the type and code must be hexadecimal numbers of 16 bits"},
+      {"E: 1.5 10000 0000 4\n", "line 1: the type and code must be hexadecimal numbers of 16 bits"},
       {"\n# a comment\nE: 1.5 0002 0000 4 5\n", "line 3: more than five fields"},
       {"E: 1.5 0002 0000 4x\n", "line 1: the value \"4x\" is not a number"},
+      // What the program cannot hold is refused, not wrapped.
+      {"E: 99999999999999.000000 0002 0000 4\n",
+       "line 1: the time \"99999999999999.000000\" is beyond what the program can hold"},
+      {"E: 1.5 0002 0000 2147483648\n", "line 1: the value \"2147483648\" does not fit in 32 bits"},
+      {"# " + std::string(5000, 'x') + "\n", "line 1: longer than 4096 characters"},
   };
-  for (auto [text, error] : cases) {
+  for (const auto& [text, error] : cases) {
     std::istringstream in(text);
     hostmouse::Recording r = hostmouse::read_recording(in);
     EXPECT_EQ(r.error.rfind(error, 0), 0u) << r.error;
     EXPECT_TRUE(r.events.empty());
+  }
+  std::istringstream largest("E: 9223372036853.999999 0002 0000 -2147483648\n");
+  EXPECT_EQ(hostmouse::read_recording(largest).events,
+            (std::vector<hostmouse::InputEvent>{{9223372036853999999, 2, 0, -2147483648}}));
+}
+
+// The text taken in pieces as a FIFO gives it, however it is cut, reads as the whole does.
+TEST(Recording, InPiecesItReadsAsItDoesWhole) {
+  const std::string texts[] = {kRecorded, "E: 1.0 0002 0000 4\r\nE: 1.0 0000 0000 0\nE: 2.0 0002",
+                               std::string("N: m\nE: 1.0 0002 0000 4\nE: x\nE: 1.0 0000 0000 0\n"),
+                               "E: 1.0 0002 0000 4\n# " + std::string(4100, 'y')};
+  for (const std::string& text : texts) {
+    std::istringstream in(text);
+    const hostmouse::Recording whole = hostmouse::read_recording(in);
+    for (size_t size : {size_t(1), size_t(7), size_t(4096), text.size()}) {
+      hostmouse::RecordingText pieces;
+      std::vector<hostmouse::InputEvent> events;
+      for (size_t at = 0; at < text.size(); at += size) {
+        pieces.feed(std::string_view(text).substr(at, size));
+        while (auto e = pieces.next()) events.push_back(*e);
+      }
+      pieces.finish();
+      while (auto e = pieces.next()) events.push_back(*e);
+      EXPECT_EQ(pieces.error(), whole.error) << size;
+      if (whole.error.empty()) {
+        EXPECT_EQ(events, whole.events) << size;
+      }
+    }
   }
 }
 

@@ -168,8 +168,12 @@ int poll_until(pollfd* fds, nfds_t count, Micros until, Micros now) {
 
 void TerminalHost::wait(Micros deadline, WaitKind) {
   if (now() < gather_until_) {
-    pollfd signals{tty_->wake_fd(), POLLIN, 0};  // a signal's notice ends it at once
-    poll_until(&signals, 1, std::min(deadline, gather_until_), now());
+    // A signal's notice ends it at once, and so does a host mouse's report: it carries its own
+    // time, and the pointer is not to lag behind it.
+    const int mouse_fd = mouse_ ? mouse_->fd() : -1;
+    pollfd fds[2] = {{tty_->wake_fd(), POLLIN, 0}, {mouse_fd, POLLIN, 0}};
+    Micros until = std::min({deadline, gather_until_, mouse_ ? mouse_->next_due() : kForever});
+    poll_until(fds, mouse_fd >= 0 ? 2 : 1, until, now());
   }
   for (;;) {
     Micros until =
