@@ -19,17 +19,7 @@ constexpr char kHelp[] =
     "\n"
     "mtest --report measures a mouse of Linux in this terminal, line by line, and prints\n"
     "what it found: report rate and its spread, skipped reports, counts, buttons and chatter,\n"
-    "the wheel (see mtest --report --help).\n"
-    "\n"
-    "The emulated PC is set from the environment:\n"
-    "  NORVANE_MOUSE   ps2 (the default), microsoft, pcmouse or none\n"
-    "  NORVANE_VIDEO   color or mono (mono when NO_COLOR is set)\n"
-    "  NORVANE_DRIVES  C=DIR,A=DIR,... (drive C is the current directory)\n"
-    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of --list-mice),\n"
-    "                  an input device (/dev/input/eventN) or a recording of one (a file\n"
-    "                  or FIFO of evemu-record's text): that mouse moves the emulated one\n"
-    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
-    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n";
+    "the wheel (see mtest --report --help).\n";
 
 int test_program(pc::Machine& machine) {
   kit::Screen screen(machine, kit::Variant::tester());
