@@ -167,6 +167,12 @@ TEST(Report, SecondsChatterAndCsv) {
   EXPECT_TRUE(frames.ends_with("\n496000,3,-1,0,0\n"));
   EXPECT_EQ(r.out.find("time_us"), std::string::npos) << "the frames go to their file alone";
 
+  r = report(tmp, "--csv /dev/full " + path);
+  EXPECT_EQ(r.status, 1) << "a full disk";
+  EXPECT_EQ(r.err, "mtest: /dev/full: not written whole: No space left on device\n");
+  EXPECT_NE(r.out.find("  frames              250 in 1 stretch"), std::string::npos)
+      << "the summary all the same";
+
   r = report(tmp, "--chatter 10 " + path);
   EXPECT_NE(r.out.find("(chatter: a press less than 10 ms after"), std::string::npos);
   EXPECT_NE(r.out.find("  left           2      70.000 ms  0 (0.0 %)     12.000 ms\n"),

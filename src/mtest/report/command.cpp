@@ -60,11 +60,16 @@ class StatusLine {
   }
 
  private:
+  // The first `cols` characters of a UTF-8 line.
   static std::string fitted(const std::string& line, int cols) {
+    auto continues = [&](size_t at) {
+      return at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80;
+    };
     size_t end = 0;
-    for (int n = 0; end < line.size() && n < cols; ++n) do
-        ++end;
-      while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80);
+    for (int n = 0; end < line.size() && n < cols; ++n) {
+      ++end;
+      while (continues(end)) ++end;
+    }
     return line.substr(0, end);
   }
 
@@ -105,13 +110,15 @@ class Run {
       if (now >= deadline) break;
       if (live_) wait(tty, std::min(deadline, status_.due()) - now);
       if (tty && take_keys(*tty)) break;
+      bool read = false;
       while (!stopped_) {
         std::optional<InputEvent> e = source_->next();
         if (!e) break;
         take(*e);
         last_stamp_ = e->time;
-        last_read_ = timing::monotonic_now();
+        read = true;
       }
+      if (read) last_read_ = timing::monotonic_now();
       if (source_->ended()) break;
       if (timing::monotonic_now() >= status_.due()) show_status();
     }
@@ -153,7 +160,8 @@ class Run {
     if (!frame) return;
     if (csv_) {
       if (!first_frame_) first_frame_ = frame->time;
-      std::fputs(csv_line(*frame, *first_frame_).c_str(), csv_);
+      if (std::fputs(csv_line(*frame, *first_frame_).c_str(), csv_) < 0 && !csv_error_)
+        csv_error_ = errno;
     }
     if (cpi_) take_try(*frame);
   }
@@ -203,21 +211,20 @@ class Run {
     return status;
   }
 
+  // A full disk, say: the first write that failed, or the last when the file is closed.
   int finish_csv() {
-    const bool failed = std::ferror(csv_) != 0;
-    const int error = errno;
-    if (std::fclose(csv_) != 0 || failed) {
-      say("mtest: " + *options_.csv +
-          ": not written whole: " + std::strerror(failed ? error : errno) + "\n");
-      return 1;
-    }
-    return 0;
+    int error = csv_error_;
+    if (std::fclose(csv_) != 0 && !error) error = errno;
+    if (!error) return 0;
+    say("mtest: " + *options_.csv + ": not written whole: " + std::strerror(error) + "\n");
+    return 1;
   }
 
   const Options& options_;
   std::unique_ptr<hostmouse::EventSource> source_;
   bool live_;  // its events come as they happen: a device or a FIFO
   std::FILE* csv_;
+  int csv_error_ = 0;
   TextStyle style_;
   Analysis analysis_;
   std::optional<CpiMeasure> cpi_;
