@@ -232,6 +232,8 @@ TEST(Report, BadInputIsSaidAndExitsWithTwo) {
       {"--cpi", "mtest: --cpi needs a value"},
       {"--frobnicate " + good, "mtest: unknown option \"--frobnicate\""},
       {good + " " + good, "mtest: one mouse at a time"},
+      {"/dev/null", "mtest: /dev/null is not an input device\n"},
+      {tmp.dir.string(), " is neither an input device nor a recording\n"},
       {"--csv " + (tmp.dir / "no/such/dir.csv").string() + " " + good,
        "dir.csv: No such file or directory"},
   };

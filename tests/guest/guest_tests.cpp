@@ -286,6 +286,17 @@ TEST(GuestUinput, ReportMeasuresTheMouseFromItsKernelStamps) {
   EXPECT_NE(out.find("  vertical   2 up, 1 down, 0 reversals\n"), std::string::npos);
 }
 
+TEST(GuestUinput, ReportTellsAUserWithoutReadAccessWhatToDo) {
+  UinputMouse mouse("Norvane guest mouse");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::string choice : {std::string("auto"), mouse.devnode()}) {
+    std::string out = run_output(self + " --as-nobody " + mtest_path() + " --report " + choice +
+                                 " 2>&1; echo status $?");
+    EXPECT_NE(out.find("needs read access to its device"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("status 2\n")) << out;
+  }
+}
+
 TEST(GuestPsmouse, ReportMeasuresThePs2MouseThroughPsmouse) {
   auto device = psmouse_event_device();
   ASSERT_TRUE(device) << "no PS/2 mouse under psmouse";
