@@ -17,10 +17,6 @@ bool RateFigures::add(const Frame& frame) {
     histogram_.add(interval);
     sum_ += interval;
     sum_of_squares_ += Int128(interval) * interval;
-    if (interval > longest_) {
-      longest_ = interval;
-      longest_at_ = frame.time;
-    }
   }
   last_ = frame.time;
   return starts;

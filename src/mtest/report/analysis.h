@@ -8,10 +8,11 @@
 
 namespace mtest::report {
 
+// For n Σx² - (Σx)², which outgrows 64 bits long before the sums do.
 __extension__ using Int128 = __int128;
 
 // How steady the reports come while the mouse moves. A stretch is a run of frames that move
-// it, each within kLongest of the last; a longer pause, or events the kernel lost, starts the
+// it, each within kPause of the last; a longer pause, or events the kernel lost, starts the
 // next. Only the intervals inside stretches count.
 class RateFigures {
  public:
@@ -26,14 +27,13 @@ class RateFigures {
   Micros total_time() const { return sum_; }  // of the intervals
   // The population standard deviation of the intervals, in microseconds.
   double deviation() const;
-  Micros longest_at() const { return longest_at_; }  // the stamp that ended the longest
-  uint64_t losses() const { return losses_; }        // frames after events the kernel lost
+  uint64_t losses() const { return losses_; }  // frames after events the kernel lost
 
  private:
   IntervalHistogram histogram_;
   uint64_t frames_ = 0, stretches_ = 0, losses_ = 0;
   std::optional<Micros> last_;
-  Micros sum_ = 0, longest_ = -1, longest_at_ = 0;
+  Micros sum_ = 0;
   Int128 sum_of_squares_ = 0;
 };
 

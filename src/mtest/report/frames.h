@@ -36,7 +36,6 @@ struct Frame {
   uint8_t pressed = 0, released = 0;        // changed in it
   bool after_loss = false;  // the kernel lost events just before it: no interval to it
   bool moved() const { return dx != 0 || dy != 0; }
-  bool operator==(const Frame&) const = default;
 };
 
 // Gathers a device's events into frames. A frame is a SYN_REPORT that carries motion, a wheel
@@ -45,7 +44,6 @@ struct Frame {
 class FrameAssembler {
  public:
   std::optional<Frame> add(const InputEvent& event);
-  uint8_t buttons() const { return buttons_; }
 
  private:
   Frame next_;

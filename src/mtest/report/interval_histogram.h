@@ -28,7 +28,6 @@ class IntervalHistogram {
   Micros percentile(int percent) const;
   // How many intervals lie in [from, to].
   uint64_t count_between(Micros from, Micros to) const;
-  uint64_t count_of(Micros interval) const { return counts_[size_t(interval)]; }
   Micros shortest() const { return at_rank(0); }
   Micros longest() const { return at_rank(count_ - 1); }
 
