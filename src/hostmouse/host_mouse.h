@@ -43,7 +43,6 @@ class HostMouse {
   // Why the reports stopped (the device went away, the recording broke off), to be said once
   // the screen is given back; empty while all is well and at a recording's plain end.
   const std::string& ended() const { return source_->fault(); }
-  EventSource& source() { return *source_; }
 
  private:
   std::unique_ptr<EventSource> source_;

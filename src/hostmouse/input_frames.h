@@ -24,7 +24,6 @@ class InputFrames {
  public:
   // The report that this event ends, if it ends one.
   std::optional<MouseFrame> add(const InputEvent& event);
-  uint8_t buttons() const { return buttons_; }
 
  private:
   int64_t dx_ = 0, dy_ = 0;

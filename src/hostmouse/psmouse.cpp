@@ -43,8 +43,6 @@ std::unique_ptr<PsmouseAttributes> PsmouseAttributes::of(const std::string& devi
   auto rate = read_value(port / "rate"), resolution = read_value(port / "resolution");
   if (!rate || !resolution) return nullptr;
   std::unique_ptr<PsmouseAttributes> a(new PsmouseAttributes);
-  a->port_ = std::filesystem::path("/sys/bus/serio/devices") /
-             std::filesystem::canonical(port, ec).filename();
   for (auto [attribute, name, value] : {std::tuple(&a->rate_, "rate", *rate),
                                         std::tuple(&a->resolution_, "resolution", *resolution)}) {
     attribute->found = attribute->now = value;

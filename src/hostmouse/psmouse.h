@@ -22,10 +22,7 @@ class PsmouseAttributes {
   // As found: reports a second, and dots an inch.
   int rate() const { return rate_.found; }
   int resolution() const { return resolution_.found; }
-  // The serio port's folder (/sys/bus/serio/devices/serioN), for messages.
-  const std::string& port() const { return port_; }
-  // Whether they can be set: the attributes are writable (root, or write access given).
-  bool settable() const { return rate_.fd >= 0 && resolution_.fd >= 0; }
+  // Where the attributes can be written (root, or write access given); otherwise nothing.
   void set_rate(int reports_per_second);
   void set_resolution(int dots_per_inch);
 
@@ -39,7 +36,6 @@ class PsmouseAttributes {
   };
   PsmouseAttributes() = default;
 
-  std::string port_;
   Attribute rate_, resolution_;
 };
 

@@ -51,8 +51,6 @@ class RecordingText {
   std::optional<InputEvent> next();
   // "line N: why", once a line did not parse.
   const std::string& error() const { return error_; }
-  // All that was fed has been read.
-  bool used_up() const { return at_ == pending_.size(); }
   const RecordingReader& reader() const { return reader_; }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace pc {
 
@@ -35,9 +34,8 @@ int CountScale::counts(int pixels, int resolution) {
   return whole;
 }
 
-int saturating_add(int a, int64_t b) {
-  constexpr int64_t kMost = std::numeric_limits<int>::max();
-  return int(std::clamp(a + b, -kMost, kMost));
+int carried(int carry, int64_t more) {
+  return int(std::clamp<int64_t>(carry + more, -kMostCarried, kMostCarried));
 }
 
 std::pair<int, int> FrameCounts::take() {

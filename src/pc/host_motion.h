@@ -41,20 +41,22 @@ class CountScale {
   int carry_ = 0;  // in quarter counts
 };
 
-// a + b, held within -INT_MAX..INT_MAX (the same either way, so that it can be negated): a host
-// mouse's counts come from outside and may be anything.
-int saturating_add(int a, int64_t b);
+// What a mouse keeps of a host mouse's counts that it has not sent yet: no more than a second
+// of full PS/2 packets at the fastest rate (a recording may hold any counts at all; beyond this
+// is motion no hand makes, and it is let go rather than sent for hours).
+inline constexpr int kMostCarried = 256 * 200;
+int carried(int carry, int64_t more);
 
 // A host mouse's frames as the packets of a device carry them: one packet a frame with the
 // frame's counts, each within the packet's range; what does not fit is carried into the next
-// packet, and what is still carried when the frames stop goes out in packets of its own, so
-// no motion is lost and a frame is never split over two packets.
+// packet (up to kMostCarried), and what is still carried when the frames stop goes out in
+// packets of its own, so no motion is lost and a frame is never split over two packets.
 class FrameCounts {
  public:
   FrameCounts(int least, int most) : least_(least), most_(most) {}
   void add(int dx, int dy) {
-    x_ = saturating_add(x_, dx);
-    y_ = saturating_add(y_, dy);
+    x_ = carried(x_, dx);
+    y_ = carried(y_, dy);
   }
   // The counts of the next packet.
   std::pair<int, int> take();

@@ -104,18 +104,21 @@ TEST(FrameCounts, WhatDoesNotFitGoesInTheNextPacketsAndNothingIsLost) {
   }
 }
 
-// Counts that no mouse makes (a recording may hold anything) add up without overflow: what an
-// int cannot hold is lost, the rest still goes out.
-TEST(FrameCounts, CountsBeyondAnIntStopAtItsLimit) {
+// Counts that no mouse makes (a recording may hold anything) add up without overflow, and no
+// more than a second of full packets is carried.
+TEST(FrameCounts, NoMoreThanASecondOfPacketsIsCarried) {
   constexpr int kMost = std::numeric_limits<int>::max();
   pc::FrameCounts counts(-256, 255);
   counts.add(kMost, -kMost);
   counts.add(kMost, -kMost);
-  EXPECT_EQ(counts.take(), std::pair(255, -256));
-  counts.add(-kMost, kMost);
-  EXPECT_EQ(counts.take(), std::pair(-255, 255));
-  EXPECT_EQ(counts.take(), std::pair(0, 1));
-  EXPECT_FALSE(counts.carrying());
+  int packets = 0, x = 0, y = 0;
+  for (; counts.carrying(); ++packets) {
+    auto [dx, dy] = counts.take();
+    x += dx;
+    y += dy;
+  }
+  EXPECT_EQ(std::pair(x, y), std::pair(pc::kMostCarried, -pc::kMostCarried));
+  EXPECT_EQ(packets, 201);
 }
 
 }  // namespace

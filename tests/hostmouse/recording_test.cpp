@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +183,43 @@ TEST(RecordedMouse, AFifoPlaysFromItsFirstFrameAndALateFrameWhenItComes) {
   EXPECT_EQ(mouse.fd(), -1);
   EXPECT_NE(mouse.ended().find("stopped at line 9: the time \"oops\""), std::string::npos)
       << mouse.ended();
+}
+
+// What is due soon is taken, the rest stays with the writer (cat blocks on a full pipe): so a
+// recording of hours takes no more memory than one of a second.
+TEST(RecordedMouse, OnlyWhatIsDueSoonIsRead) {
+  TempDir tmp;
+  std::string fifo = tmp.dir / "mouse";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
+  ASSERT_EQ(opened.error, "");
+  hostmouse::HostMouse& mouse = *opened.mouse;
+  int writer = open(fifo.c_str(), O_WRONLY), looker = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) {  // 125 a second, as much as the pipe holds
+    char frame[80];
+    std::snprintf(frame, sizeof frame, "E: %d.%06d 0002 0000 1\nE: %d.%06d 0000 0000 0\n", i / 125,
+                  i % 125 * 8000, i / 125, i % 125 * 8000);
+    text += frame;
+  }
+  ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
+  auto unread = [&] {
+    int n = 0;
+    ioctl(looker, FIONREAD, &n);
+    return n;
+  };
+  std::vector<MouseFrame> out;
+  mouse.read(0, out);
+  EXPECT_EQ(out.size(), 1u);
+  const int kPiece = 16384;  // read at a time
+  EXPECT_GE(unread(), int(text.size()) - kPiece) << "most of it still with the writer";
+  EXPECT_EQ(mouse.fd(), -1) << "not waiting for more while it is ahead";
+  EXPECT_EQ(mouse.next_due(), 8 * kMillisecond);
+  mouse.read(150 * kMillisecond, out);
+  EXPECT_EQ(out.size(), 19u);
+  EXPECT_GE(unread(), int(text.size()) - kPiece);
+  close(looker);
+  close(writer);
 }
 
 TEST(RecordedMouse, TheEndOfAFifoEndsItQuietly) {
