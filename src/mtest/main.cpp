@@ -1,9 +1,12 @@
 // mtest: the mouse test program, full screen in the terminal on standard input.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/screen.h"
 #include "kit/services.h"
 #include "mtest/ps2/machine_hardware.h"
+#include "mtest/report/command.h"
 #include "mtest/shell.h"
 #include "pc/host/terminal_program.h"
 
@@ -14,15 +17,9 @@ constexpr char kHelp[] =
     "Point at a test with the mouse and press the left button to run it; a key or the\n"
     "EXIT cell ends the program.\n"
     "\n"
-    "The emulated PC is set from the environment:\n"
-    "  NORVANE_MOUSE   ps2 (the default), microsoft, pcmouse or none\n"
-    "  NORVANE_VIDEO   color or mono (mono when NO_COLOR is set)\n"
-    "  NORVANE_DRIVES  C=DIR,A=DIR,... (drive C is the current directory)\n"
-    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of --list-mice),\n"
-    "                  an input device (/dev/input/eventN) or a recording of one (a file\n"
-    "                  or FIFO of evemu-record's text): that mouse moves the emulated one\n"
-    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
-    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n";
+    "mtest --report measures a mouse of Linux in this terminal, line by line, and prints\n"
+    "what it found: report rate and its spread, skipped reports, counts, buttons and chatter,\n"
+    "the wheel (see mtest --report --help).\n";
 
 int test_program(pc::Machine& machine) {
   kit::Screen screen(machine, kit::Variant::tester());
@@ -34,10 +31,14 @@ int test_program(pc::Machine& machine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--report")
+    return mtest::report::run_report(std::vector<std::string>(argv + 2, argv + argc), std::getenv);
   const std::string version =
       std::string("mtest (") + mtest::brand_name + " Mouse Test Program) 3.40";
   return pc::run_terminal_program(
-      {"mtest", "Usage: mtest [-h | --help | -V | --version | --list-mice]\n", kHelp,
-       version.c_str(), test_program},
+      {"mtest",
+       "Usage: mtest [-h | --help | -V | --version | --list-mice]\n"
+       "       mtest --report [--seconds N] [--chatter MS] [--cpi MM] [--csv FILE] [MOUSE]\n",
+       kHelp, version.c_str(), test_program},
       argc, argv);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                                    SIGILL,  SIGABRT, SIGSYS, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr char kResized = 'w', kContinued = 'c';
+constexpr char kResized = 'w', kContinued = 'c', kEnded = 'e';
 
 // What the signal handlers need, all of it set up before they are installed.
 struct State {
@@ -29,6 +29,7 @@ struct State {
   termios saved{}, raw{};
   std::string enter, leave;
   volatile sig_atomic_t entered = 0;
+  bool line_mode = false;
   int wake_read = -1, wake_write = -1;
   struct sigaction previous[std::size(kHandledSignals)]{};
   stack_t previous_stack{};
@@ -56,7 +57,7 @@ void write_all(int fd, const char* data, size_t size) {
   }
 }
 
-// The rest is async-signal-safe: write, tcsetattr, sigaction, raise.
+// The rest is async-signal-safe: write, pwrite, tcsetattr, sigaction, raise.
 void enter_screen() {
   tcsetattr(state.in, TCSANOW, &state.raw);
   write_all(state.out, state.enter.data(), state.enter.size());
@@ -70,6 +71,21 @@ void leave_screen() {
   tcsetattr(state.in, TCSANOW, &state.saved);
 }
 
+const LeaveWrite* volatile leave_writes[4] = {};
+
+void make_leave_writes() {
+  for (const LeaveWrite* w : leave_writes) {
+    if (w && w->armed) [[maybe_unused]]
+      ssize_t n = pwrite(w->fd, w->bytes, w->size, 0);
+  }
+}
+
+// However the process ends: the terminal, then what else was to be put back.
+void put_back() {
+  leave_screen();
+  make_leave_writes();
+}
+
 void wake(char why) {
   int saved = errno;
   [[maybe_unused]] ssize_t n = ::write(state.wake_write, &why, 1);
@@ -77,7 +93,7 @@ void wake(char why) {
 }
 
 void on_ending_signal(int sig) {
-  leave_screen();
+  put_back();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered with its default action once the handler returns
 }
@@ -113,6 +129,10 @@ void on_resize(int) {
   wake(kResized);
 }
 
+void on_end_request(int) {
+  wake(kEnded);
+}
+
 void install_handlers() {
   stack_t stack{};
   stack.ss_sp = signal_stack;
@@ -122,10 +142,12 @@ void install_handlers() {
     int sig = kHandledSignals[i];
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = sig == SIGTSTP    ? on_stop
-                        : sig == SIGCONT  ? on_continue
-                        : sig == SIGWINCH ? on_resize
-                                          : on_ending_signal;
+    const bool asks_to_end = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+    action.sa_handler = sig == SIGTSTP                   ? on_stop
+                        : sig == SIGCONT                 ? on_continue
+                        : sig == SIGWINCH                ? on_resize
+                        : state.line_mode && asks_to_end ? on_end_request
+                                                         : on_ending_signal;
     action.sa_flags = SA_ONSTACK | (sig == SIGWINCH || sig == SIGCONT ? SA_RESTART : 0);
     sigaction(sig, &action, &state.previous[i]);
   }
@@ -143,13 +165,27 @@ void write_fully(int fd, std::string_view bytes) {
   write_all(fd, bytes.data(), bytes.size());
 }
 
-Tty::Tty(std::string enter, std::string leave) {
+void write_on_leaving(const LeaveWrite& write) {
+  for (auto& slot : leave_writes) {
+    if (slot) continue;
+    slot = &write;
+    return;
+  }
+}
+
+void forget_on_leaving(const LeaveWrite& write) {
+  for (auto& slot : leave_writes)
+    if (slot == &write) slot = nullptr;
+}
+
+Tty::Tty(std::string enter, std::string leave, Mode mode) {
   if (state.wake_read >= 0) throw std::logic_error("one terminal at a time");
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &state.saved) != 0)
     throw std::runtime_error("standard input is not a terminal");
   state.out = STDOUT_FILENO;
   state.own_out = false;
-  if (!isatty(STDOUT_FILENO)) {
+  state.line_mode = mode == Mode::line;
+  if (!state.line_mode && !isatty(STDOUT_FILENO)) {
     // Standard output goes elsewhere: the screen goes to the terminal itself.
     const char* name = ttyname(STDIN_FILENO);
     int fd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
@@ -168,16 +204,20 @@ Tty::Tty(std::string enter, std::string leave) {
   state.leave = std::move(leave);
 
   state.raw = state.saved;
-  state.raw.c_iflag &=
-      ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  state.raw.c_oflag &= ~tcflag_t(OPOST);
-  state.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  state.raw.c_cflag = (state.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  if (state.line_mode) {
+    state.raw.c_lflag &= ~tcflag_t(ECHO | ICANON);
+  } else {
+    state.raw.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    state.raw.c_oflag &= ~tcflag_t(OPOST);
+    state.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    state.raw.c_cflag = (state.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  }
   state.raw.c_cc[VMIN] = 0;
   state.raw.c_cc[VTIME] = 0;
 
   static bool guarded = false;
-  if (!guarded) std::atexit(leave_screen);  // a program that calls exit() gets it back too
+  if (!guarded) std::atexit(put_back);  // a program that calls exit() gets it back too
   guarded = true;
   install_handlers();
   enter_screen();
@@ -213,6 +253,7 @@ Tty::Notices Tty::take_notices() {
     for (ssize_t i = 0; i < n; ++i) {
       if (why[i] == kResized) notices.resized = true;
       if (why[i] == kContinued) notices.continued = true;
+      if (why[i] == kEnded) notices.ended = true;
     }
   }
   return notices;
@@ -234,7 +275,7 @@ std::optional<Tty::Size> Tty::size_of(int fd) {
 }
 
 void Tty::hang_up() {
-  leave_screen();
+  put_back();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
   std::_Exit(128 + SIGHUP);  // SIGHUP blocked or ignored by whoever started us

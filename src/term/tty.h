@@ -1,4 +1,6 @@
 #pragma once
+#include <csignal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,13 +10,32 @@ namespace term {
 // Writes all of `bytes`, waiting while the descriptor is full; async-signal-safe.
 void write_fully(int fd, std::string_view bytes);
 
+// A write prepared beforehand, made however the process ends with the terminal given back (the
+// ending and fatal signals, exit(), a hangup) while its owner keeps it armed: `size` bytes to
+// `fd` at offset 0, with pwrite, which is safe in a signal handler. For settings of a device
+// that must not outlive the program.
+struct LeaveWrite {
+  int fd = -1;
+  char bytes[16] = {};
+  size_t size = 0;
+  volatile sig_atomic_t armed = 0;
+};
+// Until forgotten (a few at once; more are not kept).
+void write_on_leaving(const LeaveWrite& write);
+void forget_on_leaving(const LeaveWrite& write);
+
 // The terminal on standard input, taken over by a full-screen program: raw mode (every key
 // is a key, no echo, no signals from Ctrl+C or Ctrl+Z, no flow control) and the program's
 // own enter string; given back as it was (the leave string, the saved mode) however the
 // process leaves: destruction, exit(), the ending and fatal signals, a hangup. A stop
 // (SIGTSTP) gives it back and a continue takes it again. One at a time in a process.
+//
+// A line-mode program takes it in Mode::line: keys come one at a time without echo, and
+// Ctrl+C and Ctrl+Z stay signals; SIGINT, SIGTERM and SIGHUP do not end the process but come
+// as a notice, so that it can finish its work and say what it found.
 class Tty {
  public:
+  enum class Mode { screen, line };
   struct Size {
     int cols = 0, rows = 0;
     int width = 0, height = 0;  // of the text area in pixels, 0 when the terminal does not tell
@@ -23,13 +44,14 @@ class Tty {
   struct Notices {
     bool resized = false;    // SIGWINCH
     bool continued = false;  // back from a stop: the terminal shows something unknown
-    bool any() const { return resized || continued; }
+    bool ended = false;      // Mode::line: SIGINT, SIGTERM or SIGHUP asked the program to end
+    bool any() const { return resized || continued || ended; }
   };
 
   // Sends `enter` once raw mode is on; `leave` is sent before the mode is restored. Throws
   // std::runtime_error when standard input is not a terminal, std::logic_error when another
   // Tty is alive.
-  Tty(std::string enter, std::string leave);
+  Tty(std::string enter, std::string leave, Mode mode = Mode::screen);
   ~Tty();
   Tty(const Tty&) = delete;
   Tty& operator=(const Tty&) = delete;

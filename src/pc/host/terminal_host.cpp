@@ -48,7 +48,8 @@ TerminalHost::TerminalHost(std::string program,
       decoder_(utf8_),
       screen_(term::screen_options(getenv)),
       mouse_(mouse),
-      looked_(now()) {
+      looked_(now()),
+      promised_(looked_) {
   const char* term = getenv("TERM");
   const bool linux_console = term && std::string_view(term).starts_with("linux");
   term::ScreenModes modes = terminal_modes(linux_console, term::Tty::size_of(STDIN_FILENO));
@@ -167,8 +168,12 @@ int poll_until(pollfd* fds, nfds_t count, Micros until, Micros now) {
 
 void TerminalHost::wait(Micros deadline, WaitKind) {
   if (now() < gather_until_) {
-    pollfd signals{tty_->wake_fd(), POLLIN, 0};  // a signal's notice ends it at once
-    poll_until(&signals, 1, std::min(deadline, gather_until_), now());
+    // A signal's notice ends it at once, and so does a host mouse's report: it carries its own
+    // time, and the pointer is not to lag behind it.
+    const int mouse_fd = mouse_ ? mouse_->fd() : -1;
+    pollfd fds[2] = {{tty_->wake_fd(), POLLIN, 0}, {mouse_fd, POLLIN, 0}};
+    Micros until = std::min({deadline, gather_until_, mouse_ ? mouse_->next_due() : kForever});
+    poll_until(fds, mouse_fd >= 0 ? 2 : 1, until, now());
   }
   for (;;) {
     Micros until =
@@ -229,8 +234,9 @@ void TerminalHost::read_input() {
   // A recording's reports also fall due with time alone.
   frames_.clear();
   if (mouse_ && (mouse_readable || mouse_->next_due() <= read_at)) {
-    mouse_->read(read_at, frames_);
-    // A host mouse's report happened when the device made it.
+    // A host mouse's report is played at the time the device made it, or where it falls in
+    // after what the machine may have run already.
+    mouse_->read(read_at, promised_, frames_);
     for (const hostmouse::MouseFrame& f : frames_)
       accept({f.time, MotionEvent{f.dx, f.dy, f.buttons}});
   }
@@ -268,6 +274,7 @@ Micros TerminalHost::take_events(std::vector<TimedEvent>& out) {
   handle_signals();
   out.insert(out.end(), ready_.begin(), ready_.end());
   ready_.clear();
+  promised_ = looked_;
   return looked_;
 }
 
