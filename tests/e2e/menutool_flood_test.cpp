@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,13 +121,11 @@ class Floods : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(Floods, AFewEndWellUnderLoadAndStrace) {
-  flood(3);
-}
-
-// The goal in full, with the slow tests.
-TEST_F(Floods, AHundredEndWellUnderLoadAndStrace) {
-  flood(100);
+// Three floods, or as many as NORVANE_FLOODS says: 100 for the goal in full (about forty
+// minutes on two processors).
+TEST_F(Floods, EndWellUnderLoadAndStrace) {
+  const char* floods = std::getenv("NORVANE_FLOODS");
+  flood(floods ? std::max(1, std::atoi(floods)) : 3);
 }
 
 }  // namespace
