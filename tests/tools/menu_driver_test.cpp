@@ -283,6 +283,22 @@ TEST_F(TallMenu, OnAShortScreenShowsWhatFitsAndScrollsWithTheHighlight) {
   EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{'1'});
 }
 
+TEST_F(TallMenu, PgUpPgDnHomeAndEndMoveFurther) {
+  struct Step {
+    MenuKey key;
+    int highlighted, first;
+  };
+  const Step steps[] = {{MenuKey::page_down, 8, 3},  // from "3", a boxful of six on
+                        {MenuKey::page_down, 8, 3}, {MenuKey::page_up, 2, 2},
+                        {MenuKey::page_up, 0, 0},   {MenuKey::end, 8, 3},
+                        {MenuKey::home, 0, 0}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(driver.key(step.key));
+    EXPECT_EQ(driver.shown()->highlighted, step.highlighted);
+    EXPECT_EQ(first(), step.first);
+  }
+}
+
 TEST_F(TallMenu, ThePointerOnTheBottomBorderOrTheSeparatorScrollsOneAtATime) {
   driver.mouse({0, 0, 0, 33, 9});  // the bottom border
   EXPECT_EQ(first(), 1);

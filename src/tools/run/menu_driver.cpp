@@ -91,6 +91,18 @@ bool MenuDriver::key(MenuKey key) {
     case MenuKey::down:
       move_highlight(1);
       break;
+    case MenuKey::page_up:
+      highlight(std::max(0, highlight_.value_or(0) - box().shown));
+      break;
+    case MenuKey::page_down:
+      highlight(std::min(int(open_->options.size()) - 1, highlight_.value_or(-1) + box().shown));
+      break;
+    case MenuKey::home:
+      highlight(0);
+      break;
+    case MenuKey::end:
+      highlight(int(open_->options.size()) - 1);
+      break;
     case MenuKey::enter:
       if (highlight_) choose(open_->options[size_t(*highlight_)]);
       break;
@@ -191,11 +203,16 @@ void MenuDriver::point(bool scroll) {
 
 void MenuDriver::move_highlight(int by) {
   const int options = int(open_->options.size());
-  if (options == 0) return;
   const Box menu = box();
   const int at = highlight_ ? *highlight_ + by : by > 0 ? menu.first : menu.first + menu.shown - 1;
-  highlight_ = (at % options + options) % options;
-  first_ = std::clamp(menu.first, *highlight_ - menu.shown + 1, *highlight_);
+  if (options > 0) highlight((at % options + options) % options);
+}
+
+void MenuDriver::highlight(int option) {
+  if (option < 0) return;  // a menu of no options
+  const Box menu = box();
+  highlight_ = option;
+  first_ = std::clamp(menu.first, option - menu.shown + 1, option);
 }
 
 }  // namespace runtime

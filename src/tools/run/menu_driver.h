@@ -31,7 +31,7 @@ struct MouseReport {
 };
 
 // The keys that work a menu while it is up.
-enum class MenuKey : std::uint8_t { up, down, enter, escape };
+enum class MenuKey : std::uint8_t { up, down, page_up, page_down, home, end, enter, escape };
 
 // What a compiled menu file makes of the mouse: presses and motion fire the bound menus and
 // macros, a menu pops up and is chosen from or closed, by the mouse, the wheel or the keys. It
@@ -47,8 +47,9 @@ class MenuDriver {
   // The pointer put at a cell by the runtime, not moved by the mouse: no drag.
   void place_pointer(int col, int row);
   // A key while a menu is up: Up and Down move the highlight (round from the last option to
-  // the first), Enter chooses the option highlighted, Esc closes the menu. False when no menu
-  // is up: the key is the program's.
+  // the first), PgUp and PgDn a boxful of options, Home and End to the first and the last;
+  // Enter chooses the option highlighted, Esc closes the menu. False when no menu is up: the
+  // key is the program's.
   bool key(MenuKey key);
   // Steps of the wheel over an open menu move the highlight as Up (-1) and Down (+1) do;
   // false when no menu is up.
@@ -78,6 +79,8 @@ class MenuDriver {
   // more option that way.
   void point(bool scroll);
   void move_highlight(int by);
+  // The highlight on an option, the options shown moved as far as it takes to show it.
+  void highlight(int option);
   Box box() const;
 
   std::map<std::uint16_t, const document::CompiledMenu*> menus_;

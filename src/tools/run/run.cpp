@@ -261,6 +261,14 @@ class Session {
         return MenuKey::up;
       case term::Key::down:
         return MenuKey::down;
+      case term::Key::page_up:
+        return MenuKey::page_up;
+      case term::Key::page_down:
+        return MenuKey::page_down;
+      case term::Key::home:
+        return MenuKey::home;
+      case term::Key::end:
+        return MenuKey::end;
       case term::Key::enter:
         return MenuKey::enter;
       case term::Key::escape:
