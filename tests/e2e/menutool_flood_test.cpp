@@ -16,6 +16,7 @@
 
 #include "menuedit/document/menu_files.h"
 #include "pty_session.h"
+#include "spinning.h"
 #include "test_documents.h"
 
 namespace {
@@ -31,34 +32,13 @@ constexpr size_t kFloodBytes = 4 << 20;
 constexpr size_t kFloodBytes = 50 << 20;
 #endif
 
-// Every processor the test may run on kept busy for as long as it lives.
-class Load {
- public:
-  Load() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    sched_getaffinity(0, sizeof cpus, &cpus);
-    for (int i = 0; i < std::max(1, CPU_COUNT(&cpus)); ++i) {
-      pid_t pid = fork();
-      if (pid == 0) {
-        volatile unsigned long spin = 0;
-        for (;;) spin = spin + 1;
-      }
-      busy_.push_back(pid);
-    }
-  }
-  ~Load() {
-    for (pid_t pid : busy_) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  Load(const Load&) = delete;
-  Load& operator=(const Load&) = delete;
-
- private:
-  std::vector<pid_t> busy_;
-};
+// Every processor the test may run on kept busy.
+int processors() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  sched_getaffinity(0, sizeof cpus, &cpus);
+  return std::max(1, CPU_COUNT(&cpus));
+}
 
 std::string strace_path() {
   for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
@@ -95,7 +75,7 @@ class Floods : public testing::Test {
         {"seq", "1", std::to_string(kFloodBytes / 8)},
         {"/bin/sh", "-c", "yes | head -c " + std::to_string(kFloodBytes)},
     };
-    Load load;
+    Spinning load(processors());
     for (int i = 0; i < count; ++i) {
       const auto& kind = kinds[size_t(i) % kinds.size()];
       SCOPED_TRACE("flood " + std::to_string(i + 1) + ": " + kind[0]);
