@@ -103,8 +103,8 @@ int ChildScreen::take_bells() {
   return std::exchange(bells_, 0);
 }
 
-// libvterm 0.1.4 reports the mouse also to a program that did not ask for it, but keeps the
-// buttons held by what it is told: it is told everything, and its reports kept only when asked.
+// libvterm 0.1.4 writes a report also for a program that did not ask for one, and counts the
+// buttons held by what it is told: it is told, and its reports are kept only when asked for.
 void ChildScreen::mouse_move(int col, int row, uint8_t mods) {
   const size_t before = replies_.size();
   vterm_mouse_move(vt_, row, col, VTermModifier(mods));
