@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -28,12 +29,18 @@ const std::vector<std::string> kEnvironment{"TERM=xterm-256color", "LANG=C.UTF-8
                                             "LC_ALL=C.UTF-8",      "COLORTERM=truecolor",
                                             "PATH=/usr/bin:/bin",  "HOME=/tmp"};
 
+// The test's name, as a file's: a parameterised test's holds a slash.
+std::string test_name() {
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
 // A folder of the test's own holding the worked example's compiled file, removed after.
 struct ExampleFolder {
   ExampleFolder()
       : dir(fs::temp_directory_path() /
-            ("menutool-run-" + std::to_string(::getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name())) {
+            ("menutool-run-" + std::to_string(::getpid()) + "-" + test_name())) {
     fs::create_directories(dir);
     document::MenuDocument doc;
     document::testing::build_edit_copy(doc);
