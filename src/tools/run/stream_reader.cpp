@@ -1,0 +1,236 @@
+#include "tools/run/stream_reader.h"
+
+#include <charconv>
+#include <vector>
+
+namespace runtime {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1b, kCan = 0x18, kSub = 0x1a, kBel = 0x07;
+constexpr unsigned char kShiftOut = 0x0e, kShiftIn = 0x0f;
+// C1 controls in one byte, outside UTF-8.
+constexpr unsigned char kCsi = 0x9b, kSt = 0x9c, kDcs = 0x90, kOsc = 0x9d;
+constexpr size_t kLongestParameters = 256;
+// Shorter runs go through libvterm: the motion that follows one costs about as much.
+constexpr size_t kShortestRun = 4;
+
+bool printable(unsigned char c) {
+  return c >= 0x20 && c < 0x7f;
+}
+
+// The parameters of a CSI: each one's first number (sub-parameters after ':' go with it), and
+// whether it had sub-parameters.
+struct Parameter {
+  int value;
+  bool subs;
+};
+std::vector<Parameter> parameters_of(std::string_view text) {
+  std::vector<Parameter> out;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find(';', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view p = text.substr(at, end - at);
+    int v = 0;
+    std::from_chars(p.data(), p.data() + p.size(), v);
+    out.push_back({v, p.find(':') != std::string_view::npos});
+    at = end + 1;
+  }
+  return out;
+}
+
+// What an SGR does to faint, if anything: an extended colour (38, 48, 58) takes the parameters
+// of its kind with it, 5 and an entry or 2 and R;G;B.
+std::optional<bool> faint_after(std::string_view text) {
+  const std::vector<Parameter> ps = parameters_of(text);
+  std::optional<bool> faint;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const int v = ps[i].value;
+    if (v == 0 || v == 22) faint = false;
+    if (v == 2) faint = true;
+    if ((v == 38 || v == 48 || v == 58) && !ps[i].subs && i + 1 < ps.size())
+      i += ps[i + 1].value == 5 ? 2 : ps[i + 1].value == 2 ? 4 : 1;
+  }
+  return faint;
+}
+
+}  // namespace
+
+bool StreamReader::plain() const {
+  return !insert_ && !side_margins_ && sets_known_ && ascii_set_[size_t(left_set_)];
+}
+
+void StreamReader::reset() {
+  insert_ = side_margins_ = false;
+  ascii_set_ = {true, true, true, true};
+  left_set_ = 0;
+  sets_known_ = true;
+  other_sets_used_ = false;
+}
+
+StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
+  Step step;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (state_ == State::text && printable(c)) {
+      size_t end = i;
+      while (end < bytes.size() && printable(static_cast<unsigned char>(bytes[end]))) ++end;
+      // The last character goes to libvterm, as a mark may follow that combines with it.
+      const bool open = i == 0 ? last_high_ : static_cast<unsigned char>(bytes[i - 1]) >= 0x80;
+      if (end - i >= kShortestRun && plain() && !open) {
+        step.feed = i;
+        step.text = end - i - 1;
+        last_high_ = false;
+        return step;
+      }
+      i = end;
+      last_high_ = false;
+      continue;
+    }
+    byte(c, faint, step.faint);
+    last_high_ = c >= 0x80;
+    ++i;
+    if (step.faint) {
+      step.feed = i;
+      return step;
+    }
+  }
+  step.feed = bytes.size();
+  return step;
+}
+
+void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& changed) {
+  switch (state_) {
+    case State::text:
+      if (c == kEsc) {
+        state_ = State::escape;
+      } else if (c == kShiftOut || c == kShiftIn) {
+        left_set_ = c == kShiftOut ? 1 : 0;
+      } else if (!utf8_ && c == kCsi) {
+        state_ = State::csi;
+        parameters_.clear();
+        private_ = intermediate_ = false;
+      } else if (!utf8_ && (c == kDcs || c == kOsc || c == 0x98 || c == 0x9e || c == 0x9f)) {
+        state_ = State::string;
+      }
+      return;
+    case State::escape:
+      escape(c);
+      return;
+    case State::escape_intermediate:
+      if (c >= 0x30 && c <= 0x7e) state_ = State::text;
+      if (c == kEsc) state_ = State::escape;
+      return;
+    case State::designate:
+      if (c >= 0x30 && c <= 0x7e) {
+        ascii_set_[size_t(designating_)] = c == 'B';
+        other_sets_used_ = other_sets_used_ || c != 'B';
+        state_ = State::text;
+      } else if (c == kEsc) {
+        state_ = State::escape;
+      } else if (c >= 0x20 && c < 0x30) {
+        ascii_set_[size_t(designating_)] = false;  // a set of more than one byte's name
+        other_sets_used_ = true;
+      }
+      return;
+    case State::csi:
+      if (c == kEsc) {
+        state_ = State::escape;
+      } else if (c == kCan || c == kSub) {
+        state_ = State::text;
+      } else if (c < 0x20) {
+        // A control inside a sequence is done on its own, and the sequence goes on.
+      } else if (c >= 0x40 && c <= 0x7e) {
+        state_ = State::text;
+        end_csi(c, faint, changed);
+      } else if (c >= 0x20 && c < 0x30) {
+        intermediate_ = true;
+        intermediate_byte_ = char(c);
+      } else if (c >= 0x3c && c <= 0x3f && parameters_.empty() && !private_) {
+        private_ = true;
+      } else if (parameters_.size() < kLongestParameters) {
+        parameters_ += char(c);
+      }
+      return;
+    case State::string:
+      if (c == kBel || c == kCan || c == kSub || (!utf8_ && c == kSt)) state_ = State::text;
+      if (c == kEsc) state_ = State::string_escape;
+      return;
+    case State::string_escape:
+      state_ = State::text;
+      if (c != '\\') escape(c);  // an escape that ends the string and is one itself
+      return;
+  }
+}
+
+void StreamReader::escape(unsigned char c) {
+  state_ = State::text;
+  switch (c) {
+    case '[':
+      state_ = State::csi;
+      parameters_.clear();
+      private_ = intermediate_ = false;
+      return;
+    case ']':
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      state_ = State::string;
+      return;
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+      designating_ = c == '(' ? 0 : c == ')' ? 1 : c == '*' ? 2 : 3;
+      state_ = State::designate;
+      return;
+    case '-':
+    case '.':
+    case '/':
+      designating_ = c == '-' ? 1 : c == '.' ? 2 : 3;
+      state_ = State::designate;
+      return;
+    case 'c':  // RIS
+      reset();
+      return;
+    case '8':  // DECRC
+      sets_known_ = sets_known_ && !other_sets_used_;
+      return;
+    case 'n':
+    case 'o':
+      left_set_ = c == 'n' ? 2 : 3;
+      return;
+    case kEsc:
+      state_ = State::escape;
+      return;
+    default:
+      if (c >= 0x20 && c < 0x30) state_ = State::escape_intermediate;
+      if (c < 0x20) state_ = State::escape;  // done on its own, the escape goes on
+      return;
+  }
+}
+
+void StreamReader::end_csi(unsigned char final_byte, bool faint, std::optional<bool>& changed) {
+  if (intermediate_) {
+    if (intermediate_byte_ == '!' && final_byte == 'p' && !private_) reset();  // DECSTR
+    return;
+  }
+  if (!private_ && final_byte == 'm') {
+    if (auto after = faint_after(parameters_); after && *after != faint) changed = after;
+    return;
+  }
+  if (final_byte == 'h' || final_byte == 'l') {
+    const bool on = final_byte == 'h';
+    for (const Parameter& p : parameters_of(parameters_)) {
+      if (!private_ && p.value == 4) insert_ = on;
+      if (private_ && p.value == 69) side_margins_ = on;
+      if (private_ && !on && (p.value == 1048 || p.value == 1049))
+        sets_known_ = sets_known_ && !other_sets_used_;
+    }
+    return;
+  }
+  if (!private_ && final_byte == 'u') sets_known_ = sets_known_ && !other_sets_used_;
+}
+
+}  // namespace runtime

@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// Reads the program's output beside libvterm, for what its state layer does not give or does
+// slowly: faint (SGR 2), which it does not know, and plain text, which it takes a character at
+// a time. It follows the sequences as they come, also split between writes, and the few modes
+// that decide whether text is plain: insert mode, side margins, the character sets.
+class StreamReader {
+ public:
+  explicit StreamReader(bool utf8) : utf8_(utf8) {}
+
+  // What to do with the bytes that come next, in order.
+  struct Step {
+    size_t feed = 0;            // so many bytes for libvterm
+    std::optional<bool> faint;  // then faint is on or off
+    size_t text = 0;            // then printable ASCII that may be written as it is
+  };
+  // `faint` is the pen's now. A step takes at least one byte of a non-empty `bytes`.
+  Step next(std::string_view bytes, bool faint);
+
+ private:
+  enum class State { text, escape, escape_intermediate, designate, csi, string, string_escape };
+  void byte(unsigned char c, bool faint, std::optional<bool>& changed);
+  void escape(unsigned char c);
+  void end_csi(unsigned char final_byte, bool faint, std::optional<bool>& changed);
+  void reset();
+  bool plain() const;
+
+  bool utf8_;
+  State state_ = State::text;
+  std::string parameters_;  // of the CSI being read
+  bool private_ = false, intermediate_ = false;
+  char intermediate_byte_ = 0;
+  int designating_ = 0;     // the set an ESC ( ) * + names
+  bool last_high_ = false;  // the last byte read was not ASCII: a UTF-8 character may be open
+  // The modes text depends on.
+  bool insert_ = false, side_margins_ = false;
+  std::array<bool, 4> ascii_set_{true, true, true, true};  // G0..G3 are ASCII
+  int left_set_ = 0;                                       // the set in GL
+  bool sets_known_ = true;  // false after a restore that may have brought back other sets
+  bool other_sets_used_ = false;
+};
+
+}  // namespace runtime
