@@ -120,6 +120,16 @@ std::string csi_count(int n, char final_byte) {
   return s;
 }
 
+void glyph_text(const Cell& cell, bool utf8, std::string& out) {
+  if (!utf8) {
+    out += ascii_likeness(cell.text[0]);
+    return;
+  }
+  for (char32_t ch : cell.text) {
+    if (ch) pctext::append_utf8(out, ch);
+  }
+}
+
 void keep_shorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
 }
@@ -203,12 +213,20 @@ void ScreenWriter::move_to(int col, int row, std::string& out) {
 }
 
 void ScreenWriter::text(const Cell& cell, std::string& out) const {
-  if (!options_.utf8) {
-    out += ascii_likeness(cell.text[0]);
-    return;
-  }
-  for (char32_t ch : cell.text) {
-    if (ch) pctext::append_utf8(out, ch);
+  glyph_text(cell, options_.utf8, out);
+}
+
+void append_cells(std::span<const Cell> cells, const ScreenOptions& options,
+                  std::optional<Pen>& pen, std::string& out) {
+  for (const Cell& cell : cells) {
+    if (cell.width == 0) continue;
+    if (!pen) {
+      sgr(out, cell.pen);
+    } else if (*pen != cell.pen) {
+      sgr_change(out, *pen, cell.pen);
+    }
+    pen = cell.pen;
+    glyph_text(cell, options.utf8, out);
   }
 }
 

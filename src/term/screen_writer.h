@@ -95,6 +95,12 @@ struct Grid {
   const Cell& at(int col, int row) const { return cells[size_t(row * cols + col)]; }
 };
 
+// Cells written as text where the terminal's cursor stands, each in its pen: `pen` is what the
+// terminal draws with before (a reset pen when not known), and after. A wide character's second
+// half writes nothing.
+void append_cells(std::span<const Cell> cells, const ScreenOptions& options,
+                  std::optional<Pen>& pen, std::string& out);
+
 // Rows [top, bottom) of a screen moved up by `count` lines (down when negative), whole width:
 // what was below the region's top `count` rows is now there, and the rows uncovered are new.
 struct Scroll {

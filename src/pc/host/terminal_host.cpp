@@ -20,12 +20,6 @@ namespace pc {
 namespace {
 
 constexpr int kPcWidth = kColumns * 8, kPcHeight = kRows * 8;
-// Input that came a moment ago is likely followed by more (a mouse reports up to 1,000 times a
-// second): until this long after it the input is not looked at again, and one wake-up takes
-// what came meanwhile, each report with its time where it has one. Input that comes less
-// often is taken at once; 250 looks a second are more than the fastest sample rate of the
-// PS/2 mouse.
-constexpr Micros kGather = 4 * kMillisecond;
 
 // The modes of a full-screen mouse program, and a terminal smaller than the PC's screen
 // asked to make room (it gets its size back at the end).
@@ -165,11 +159,9 @@ int poll_until(pollfd* fds, nfds_t count, Micros until, Micros now) {
 }
 }  // namespace
 
+// Input is taken as soon as it comes: what came while the last was being shown is read at once,
+// all of it, and shown once.
 void TerminalHost::wait(Micros deadline, WaitKind) {
-  if (now() < gather_until_) {
-    pollfd signals{tty_->wake_fd(), POLLIN, 0};  // a signal's notice ends it at once
-    poll_until(&signals, 1, std::min(deadline, gather_until_), now());
-  }
   for (;;) {
     Micros until =
         std::min({deadline, decoder_.deadline(), mouse_ ? mouse_->next_due() : kForever});
@@ -234,7 +226,6 @@ void TerminalHost::read_input() {
     for (const hostmouse::MouseFrame& f : frames_)
       accept({f.time, MotionEvent{f.dx, f.dy, f.buttons}});
   }
-  if (!decoded_.empty() || !frames_.empty()) gather_until_ = looked_ + kGather;
   if (decoder_.pixel_mode_known() && !pixels_asked_) {
     pixels_asked_ = true;
     send(term::kPixelMouseOn);
