@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tools/run/typing.h"
+#include "vterm_view.h"
 
 namespace runtime {
 namespace {
@@ -55,6 +58,149 @@ TEST(ChildScreen, TellsTheKeyboardModesTheProgramAskedFor) {
   screen.write("\x1b[?1l");
   EXPECT_EQ(screen.modes(), (ChildScreen::Modes{false, true, true}));
   EXPECT_EQ(screen.take_replies(), "");  // asking for the modes sends the program nothing
+}
+
+// The cells libvterm's own screen keeps, beside ours, for any output a program may write, in
+// any pieces: the plain text written straight into the rows and the scrolls of the ring must
+// leave what libvterm itself would.
+TEST(ChildScreen, KeepsWhatLibvtermsOwnScreenKeepsForAnyOutput) {
+  constexpr int kCols = 30, kRows = 8;
+  const std::vector<std::string> pieces = {"plain text of a line",
+                                           "\r\n",
+                                           "\n",
+                                           "\x1b[5;20H",
+                                           "\x1b[1;31m",
+                                           "\x1b[0m",
+                                           "\x1b[44m",
+                                           "\x1b[K",
+                                           "\x1b[2J",
+                                           "\x1b[J",
+                                           "\x1b[2;6r",
+                                           "\x1b[r",
+                                           "\x1bM",
+                                           "\x1b"
+                                           "D",
+                                           "\x1b[3L",
+                                           "\x1b[2M",
+                                           "\x1b[4@",
+                                           "\x1b[3P",
+                                           "\x1b[2S",
+                                           "\x1b[T",
+                                           "\x1b(0lqqk\x1b(B",
+                                           "\x0e"
+                                           "abc\x0f",
+                                           "\x1b[4hinserted\x1b[4l",
+                                           "\x1b"
+                                           "7",
+                                           "\x1b"
+                                           "8",
+                                           "\t",
+                                           "\b\b",
+                                           "\u5b57\u5b57",
+                                           "e\u0301",
+                                           "\x1b[?1049h",
+                                           "\x1b[?1049l",
+                                           "\x1b[?7l",
+                                           "\x1b[?7h",
+                                           "\x1b]2;a title\x07",
+                                           "\x1b[38;2;1;2;3mrgb text\x1b[m",
+                                           "abcdefghijklmnopqrstuvwxyz0123",
+                                           "\x1b[?6h",
+                                           "\x1b[?6l",
+                                           "\x1b[20G",
+                                           "\x1b[3X",
+                                           "\xc3\xa9t\xc3\xa9"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    std::string stream;
+    for (int i = 0; i < 80; ++i) stream += pieces[random() % pieces.size()];
+    ChildScreen screen(kCols, kRows, true);
+    VtermView view(kCols, kRows);
+    for (size_t at = 0; at < stream.size();) {  // in pieces that cut sequences anywhere
+      const size_t n = std::min(stream.size() - at, size_t(1 + random() % 40));
+      screen.write(std::string_view(stream).substr(at, n));
+      at += n;
+    }
+    view.write(stream);
+    Grid grid;
+    screen.draw(grid);
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        const term::Cell& ours = grid.at(col, row);
+        const VtermView::Cell theirs = view.cell(col, row);
+        SCOPED_TRACE(testing::Message() << "round " << round << " at " << col << "," << row);
+        if (ours.width == 0) {
+          ASSERT_EQ(theirs.ch, char32_t(-1));
+          continue;
+        }
+        ASSERT_EQ(uint32_t(ours.text[0]), uint32_t(theirs.ch));
+        ASSERT_EQ(uint32_t(ours.text[1]), uint32_t(theirs.mark));
+        ASSERT_EQ(ours.pen.bg.kind == Colour::Kind::indexed ? ours.pen.bg.value : -1,
+                  theirs.bg_index);
+        // An erase leaves the background, as terminals erase; libvterm keeps the whole pen.
+        if (ours.text[0] == U' ') continue;
+        ASSERT_EQ(ours.pen.has(Pen::bold), theirs.bold);
+        ASSERT_EQ(ours.pen.has(Pen::underline), theirs.underline);
+        ASSERT_EQ(ours.pen.fg.kind == Colour::Kind::indexed ? ours.pen.fg.value : -1,
+                  theirs.fg_index);
+      }
+    }
+    EXPECT_EQ(grid.cursor.col, view.cursor_col()) << round;
+    EXPECT_EQ(grid.cursor.row, view.cursor_row()) << round;
+  }
+}
+
+// The writer is told how the rows moved: a whole screen up as lines are printed at its foot,
+// a region as vim scrolls it; nothing that it could not follow.
+TEST(ChildScreen, TellsHowItsRowsScrolled) {
+  ChildScreen screen(80, 24, true);
+  screen.write("\x1b[24H\n\n\n");
+  EXPECT_EQ(screen.take_scrolls(), (std::vector<term::Scroll>{{0, 24, 3}}));
+  EXPECT_TRUE(screen.take_scrolls().empty());
+  screen.write("\x1b[1;23r\x1b[23H\n\x1b[r\x1b[1;23r\x1b[H\x1bM\x1bM\x1b[r");
+  EXPECT_EQ(screen.take_scrolls(), (std::vector<term::Scroll>{{0, 23, 1}, {0, 23, -2}}));
+  screen.write("\x1b[24H\n\x1b[?1049h");  // then another screen
+  EXPECT_TRUE(screen.take_scrolls().empty());
+}
+
+// What a line-mode program printed, as it stays on the terminal's normal screen: the lines that
+// scrolled off it, then its rows down to the cursor, in their pens; the alternate screen's
+// nothing.
+TEST(ChildScreen, LeavesWhatThePageShowsAsText) {
+  ChildScreen screen(20, 3, true);
+  screen.write("one\r\n\x1b[1mtwo\x1b[0m\r\nthree\r\nfour\r\n");
+  const std::string printed = "one\r\n\x1b[1mtwo\r\n\x1b[0mthree\r\nfour\r\n";
+  EXPECT_EQ(screen.transcript({}), printed);
+  screen.write("\x1b[?1049hfull screen\x1b[?1049l");
+  EXPECT_EQ(screen.transcript({}), printed);
+  screen.write("prompt$ ");  // the cursor after the blank
+  EXPECT_EQ(screen.transcript({}), printed + "prompt$\x1b[C");
+  EXPECT_TRUE(ChildScreen(20, 3, true).transcript({}).empty());
+
+  ChildScreen full(20, 3, true);
+  full.write("\x1b[?1049h\x1b[2;2Hvim");  // left on the alternate screen: nothing of it
+  EXPECT_EQ(full.transcript({}), "");
+}
+
+// Faint, which libvterm does not keep, in the cells written after it; the window title passed
+// on without its control characters, and its saving and restoring; other strings not.
+TEST(ChildScreen, KeepsFaintAndPassesOnTheTitleCleaned) {
+  ChildScreen screen(40, 5, true);
+  for (char c : std::string("a\x1b[2mb\x1b[38;2;2;2;2mc\x1b[22md\x1b[1;2me\x1b[0mf"))
+    screen.write(std::string(1, c));  // a byte at a time
+  Grid grid;
+  screen.draw(grid);
+  const bool faint[] = {false, true, true, false, true, false};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(grid.at(i, 0).pen.has(Pen::faint), faint[i]) << i;
+  EXPECT_TRUE(grid.at(4, 0).pen.has(Pen::bold));
+
+  screen.write(
+      "\x1b]2;vim\x7f \xc2\x9b"
+      "file\x07\x1b]0;both\x07\x1b]1;icon\x07");
+  screen.write("\x1b]52;c;c2VjcmV0\x07\x1bP1$qm\x1b\\\x1b[22;0t\x1b[23;2t\x1b[8;5;5t");
+  EXPECT_EQ(screen.take_for_terminal(),
+            "\x1b]2;vim file\x1b\\\x1b]0;both\x1b\\\x1b[22;0t\x1b[23;2t");
+  EXPECT_EQ(screen.take_for_terminal(), "");
 }
 
 TEST(Typing, AKeyAfterALoneEscWaits) {

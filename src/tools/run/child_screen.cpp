@@ -88,6 +88,7 @@ struct ChildScreenCallbacks {
     cell.width = uint8_t(width);
     cell.pen = s.pen_;
     if (width == 2) row[pos.col + 1] = Cell{{0, 0, 0}, 0, s.pen_};
+    rows.wrote(pos.row, std::min(end + 1, rows.cols()));
     return 1;
   }
 
@@ -317,6 +318,7 @@ void ChildScreen::put_text(std::string_view text) {
     cells[i].width = 1;
     cells[i].pen = pen;
   }
+  rows.wrote(at.row, at.col + n + 1);
   const std::string cha = "\x1b[" + std::to_string(at.col + n + 1) + "G";
   feed(cha);
   feed(text.substr(size_t(n)));
@@ -400,8 +402,11 @@ std::string ChildScreen::transcript(const term::ScreenOptions& options) const {
     return cols;
   };
   std::vector<std::span<const Cell>> lines;
-  for (const auto& line : normal_.history())
-    lines.emplace_back(line.data(), size_t(shown_length(line.data(), int(line.size()))));
+  for (const auto& line : normal_.history()) {
+    const Cell* cells = line.cells.data();
+    lines.emplace_back(cells,
+                       size_t(shown_length(cells, std::min(line.used, int(line.cells.size())))));
+  }
   VTermPos at{};
   vterm_state_get_cursorpos(state_, &at);
   const bool on_normal = rows_ == &normal_;
@@ -412,20 +417,23 @@ std::string ChildScreen::transcript(const term::ScreenOptions& options) const {
   for (int row = 0; row <= last; ++row)
     lines.emplace_back(normal_.row(row), size_t(shown_length(normal_.row(row), normal_.cols())));
   std::string out;
-  std::optional<Pen> pen;
+  std::optional<Pen> pen = Pen{};  // as the terminal is given back
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += "\r\n";
     term::append_cells(lines[i], options, pen, out);
   }
-  if (pen && *pen != Pen{}) out += "\x1b[0m";
+  if (*pen != Pen{}) out += "\x1b[0m";
   if (lines.empty()) return out;
   if (!on_normal) return out + "\r\n";
   // The cursor where the program left it.
   if (at.row < last) out += "\x1b[" + std::to_string(last - at.row) + "A";
   const int col = std::min(at.col, normal_.cols() - 1);
-  if (at.row < last || col != int(lines.back().size())) {
-    out += '\r';
-    if (col > 0) out += "\x1b[" + std::to_string(col) + "C";
+  const int length = at.row < last ? 0 : int(lines.back().size());
+  if (at.row < last || col < length) out += '\r';
+  if (const int right = col - (col < length ? 0 : length); right > 0) {
+    out += "\x1b[";
+    if (right > 1) out += std::to_string(right);
+    out += 'C';
   }
   return out;
 }

@@ -13,15 +13,24 @@ namespace runtime {
 // first to go.
 class ScreenRows {
  public:
-  using Row = std::vector<term::Cell>;
+  // A row's cells; beyond `used` they are blanks in the terminal's own colours, so that a row
+  // made blank again (for every line a program prints) is cleared only as far as it was used.
+  struct Row {
+    std::vector<term::Cell> cells;
+    int used = 0;
+  };
 
   ScreenRows(int cols, int rows, size_t history_limit);
 
   int cols() const { return cols_; }
   int rows() const { return rows_; }
-  term::Cell* row(int r) { return ring_[slot(r)].data(); }
-  const term::Cell* row(int r) const { return ring_[slot(r)].data(); }
-  term::Cell& at(int col, int r) { return row(r)[col]; }
+  term::Cell* row(int r) { return ring_[slot(r)].cells.data(); }
+  const term::Cell* row(int r) const { return ring_[slot(r)].cells.data(); }
+  // Cells up to `end` of row `r` were written.
+  void wrote(int r, int end) {
+    int& used = ring_[slot(r)].used;
+    if (end > used) used = end;
+  }
 
   // Rows [top, bottom) move up by `count` (down when negative) between columns [left, right);
   // what they uncover is `blank`. Whole rows that leave the top of the screen go to the history.
@@ -41,6 +50,8 @@ class ScreenRows {
     return s >= size_t(rows_) ? s - size_t(rows_) : s;
   }
   void keep(Row&& row);
+  void clear(Row& row, const term::Cell& blank) const;
+  void fill(Row& row, int left, int right, const term::Cell& blank) const;
 
   int cols_, rows_;
   std::vector<Row> ring_;
