@@ -15,8 +15,8 @@ using term::Pen;
 
 namespace {
 
-// As many lines of the normal screen as a terminal's scrollback commonly keeps.
-constexpr size_t kHistoryLines = 1000;
+// As many lines of the normal screen as tmux keeps of a pane by default.
+constexpr size_t kHistoryLines = 2000;
 // libvterm is fed at most this much at once: more in one write can overflow its stack.
 constexpr size_t kPiece = 64 * 1024;
 // A title longer than this is cut: a terminal shows far less.
