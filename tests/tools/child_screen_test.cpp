@@ -182,6 +182,23 @@ TEST(ChildScreen, LeavesWhatThePageShowsAsText) {
   EXPECT_EQ(full.transcript({}), "");
 }
 
+// Made smaller, the screen keeps the cursor's row in sight: the rows above give way, to the
+// lines kept for after the run; a wide character cut in half goes.
+TEST(ChildScreen, MadeSmallerKeepsTheCursorsRowAndTheLinesAboveIt) {
+  ChildScreen screen(20, 5, true);
+  screen.write("a\r\nb\r\nc\r\nd\r\n\x1b[18Ge\u5b57");
+  screen.resize(19, 3);
+  Grid grid;
+  screen.draw(grid);
+  EXPECT_EQ(grid.at(0, 0).text[0], U'c');
+  EXPECT_EQ(grid.at(0, 1).text[0], U'd');
+  EXPECT_EQ(grid.at(17, 2).text[0], U'e');
+  EXPECT_EQ(grid.at(18, 2), term::Cell{});  // the wide character's first half
+  EXPECT_EQ(grid.cursor.row, 2);
+  screen.write("\r\nf");
+  EXPECT_EQ(screen.transcript({}), "a\r\nb\r\nc\r\nd\r\n" + std::string(17, ' ') + "e\r\nf");
+}
+
 // Faint, which libvterm does not keep, in the cells written after it; the window title passed
 // on without its control characters, and its saving and restoring; other strings not.
 TEST(ChildScreen, KeepsFaintAndPassesOnTheTitleCleaned) {

@@ -117,6 +117,7 @@ void ScreenRows::resize(int cols, int rows, int dropped, const Cell& blank) {
     if (int(rows_now.size()) == rows) break;
     row_now.cells.resize(size_t(cols), blank);
     row_now.used = blank == Cell{} ? std::min(row_now.used, cols) : cols;
+    if (cols > 0 && row_now.cells.back().width == 2) row_now.cells.back() = blank;  // cut in half
     rows_now.push_back(std::move(row_now));
   }
   while (int(rows_now.size()) < rows)
