@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCols = 80, kRows = 24;
 
-double seconds(const rusage& r) {
-  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+// The processor time of a process that has ended and is not reaped yet: its own, and that of
+// the children it reaped (the program a layer runs).
+struct Cpu {
+  double own = 0, children = 0;
+};
+Cpu ended_cpu(pid_t pid) {
+  siginfo_t info{};
+  waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks[4] = {};
+  for (int i = 3; i <= 17 && fields >> field; ++i) {
+    if (i >= 14) ticks[i - 14] = std::stod(field);
+  }
+  const double tick = double(sysconf(_SC_CLK_TCK));
+  return {(ticks[0] + ticks[1]) / tick, (ticks[2] + ticks[3]) / tick};
 }
 
 bool installed(const std::string& program) {
@@ -111,14 +127,14 @@ class Drained {
     while (Clock::now() < end && read_some(quiet_ms)) {
     }
   }
-  // Reads until the program's side closes; the wall time from the start.
+  // Reads until the program's side closes and it ends; the wall time from the start.
   double finish() {
     while (read_some(1000) || !ended_now()) {
     }
     return std::chrono::duration<double>(Clock::now() - start_).count();
   }
   size_t bytes() const { return bytes_; }
-  double cpu() const { return seconds(usage_); }
+  const Cpu& cpu() const { return cpu_; }
 
  private:
   // False when nothing came in `timeout_ms` or the side is closed.
@@ -132,15 +148,20 @@ class Drained {
     return true;
   }
   bool ended_now() {
-    if (!ended_ && wait4(pid_, &status_, WNOHANG, &usage_) == pid_) ended_ = true;
+    siginfo_t info{};
+    if (!ended_ && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+      cpu_ = ended_cpu(pid_);
+      waitpid(pid_, nullptr, 0);
+      ended_ = true;
+    }
     return ended_;
   }
 
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
-  int status_ = 0;
-  rusage usage_{};
+  Cpu cpu_;
   size_t bytes_ = 0;
   Clock::time_point start_;
 };
@@ -174,22 +195,23 @@ class TmuxServer {
             std::to_string(kRows),
             command};
   }
-  // Ends it; its processor time with its program's.
-  double stop() {
+  // Ends it; its processor time, and its program's.
+  Cpu stop() {
     if (pid_ > 0) {
       std::system(("tmux -S " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-      wait4(pid_, nullptr, 0, &usage_);
+      cpu_ = ended_cpu(pid_);
+      waitpid(pid_, nullptr, 0);
       pid_ = -1;
       fs::remove(socket_);
     }
-    return seconds(usage_);
+    return cpu_;
   }
 
  private:
   static inline int count_ = 0;
   std::string socket_;
   pid_t pid_ = -1;
-  rusage usage_{};
+  Cpu cpu_;
 };
 
 std::string joined(const std::vector<std::string>& command) {
@@ -204,8 +226,9 @@ std::vector<std::string> under_menutool(const std::vector<std::string>& command)
   return argv;
 }
 
+// The layer's own processor time (tmux: its server and its client), and the program's under it.
 struct Outcome {
-  double wall = 0, cpu = 0;
+  double wall = 0, cpu = 0, program_cpu = 0;
   size_t bytes = 0;
 };
 
@@ -222,31 +245,46 @@ Outcome run_in(Layer layer, const std::vector<std::string>& command,
   if (drive) drive(run);
   Outcome o;
   o.wall = run.finish();
-  o.cpu = run.cpu() + (tmux ? tmux->stop() : 0);
+  const Cpu server = tmux ? tmux->stop() : Cpu{};
+  o.cpu = layer == kDirect ? 0 : run.cpu().own + server.own;
+  o.program_cpu = layer == kDirect ? run.cpu().own : run.cpu().children + server.children;
   o.bytes = run.bytes();
   return o;
 }
 
-// A flood: the time it takes each way, and the ratios the goals are set in.
+// A flood: the time it takes each way, averaged over the iterations, and the ratios the goals
+// are set in.
 void Flood(benchmark::State& state, const std::vector<std::string>& command) {
   const bool tmux = installed("tmux");
+  Outcome direct, run, t;
+  auto add = [](Outcome& sum, const Outcome& o) {
+    sum.wall += o.wall;
+    sum.cpu += o.cpu;
+    sum.program_cpu += o.program_cpu;
+    sum.bytes += o.bytes;
+  };
   for (auto _ : state) {
-    Outcome direct = run_in(kDirect, command), run = run_in(kMenutool, command);
-    state.counters["direct_wall_s"] = direct.wall;
-    state.counters["direct_cpu_s"] = direct.cpu;
-    state.counters["menutool_wall_s"] = run.wall;
-    state.counters["menutool_cpu_s"] = run.cpu;
-    state.counters["menutool_bytes_out"] = double(run.bytes);
-    if (tmux) {
-      Outcome t = run_in(kTmux, command);
-      state.counters["tmux_wall_s"] = t.wall;
-      state.counters["tmux_cpu_s"] = t.cpu;
-      state.counters["tmux_bytes_out"] = double(t.bytes);
-      state.counters["menutool_per_tmux_wall"] = run.wall / t.wall;
-      state.counters["menutool_per_tmux_cpu"] = run.cpu / t.cpu;
-      state.counters["tmux_per_direct_wall"] = t.wall / direct.wall;
-    }
-    state.SetIterationTime(run.wall);
+    add(direct, run_in(kDirect, command));
+    Outcome one = run_in(kMenutool, command);
+    add(run, one);
+    if (tmux) add(t, run_in(kTmux, command));
+    state.SetIterationTime(one.wall);
+  }
+  const double n = double(state.iterations());
+  auto counters = [&](const std::string& name, const Outcome& o) {
+    state.counters[name + "_wall_s"] = o.wall / n;
+    state.counters[name + "_program_cpu_s"] = o.program_cpu / n;
+    if (name == "direct") return;
+    state.counters[name + "_cpu_s"] = o.cpu / n;
+    state.counters[name + "_bytes_out"] = double(o.bytes) / n;
+  };
+  counters("direct", direct);
+  counters("menutool", run);
+  if (tmux) {
+    counters("tmux", t);
+    state.counters["menutool_per_tmux_wall"] = run.wall / t.wall;
+    state.counters["menutool_per_tmux_cpu"] = run.cpu / t.cpu;
+    state.counters["tmux_per_direct_wall"] = t.wall / direct.wall;
   }
   state.SetLabel(tmux ? joined(command)
                       : joined(command) + " (tmux is not installed: not beside it)");
