@@ -214,9 +214,13 @@ class TmuxServer {
   Cpu cpu_;
 };
 
+// The command as a shell reads it, for tmux: each word quoted where it needs to be.
 std::string joined(const std::vector<std::string>& command) {
   std::string out;
-  for (const auto& word : command) out += (out.empty() ? "" : " ") + word;
+  for (const auto& word : command) {
+    const bool plain = word.find_first_of(" ;'\"$") == std::string::npos;
+    out += (out.empty() ? "" : " ") + (plain ? word : "'" + word + "'");
+  }
   return out;
 }
 
@@ -307,13 +311,16 @@ void SeqFlood(benchmark::State& state) {
 BENCHMARK(SeqFlood)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 // The bytes the outer terminal gets while the user does `steps` to a program, beside tmux.
-void BytesOut(benchmark::State& state, const std::vector<std::string>& command,
-              const std::function<void(Drained&)>& steps, const std::string& quit) {
+// `started` waits for the program to have drawn its first screen.
+void BytesOut(
+    benchmark::State& state, const std::vector<std::string>& command,
+    const std::function<void(Drained&)>& steps, const std::string& quit,
+    const std::function<void(Drained&)>& started = [](Drained& d) { d.drain(500, 10000); }) {
   const bool tmux = installed("tmux");
   auto measured = [&](Layer layer) {
     size_t counted = 0;
     run_in(layer, command, [&](Drained& d) {
-      d.drain(500, 10000);  // started and drawn
+      started(d);
       const size_t before = d.bytes();
       steps(d);
       counted = d.bytes() - before;
@@ -356,6 +363,14 @@ void VimScrollsALine(benchmark::State& state) {
       ":q!\r");
 }
 BENCHMARK(VimScrollsALine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Lines printed, then `clear`: the screen blanked is erased, not written blank.
+void TextThenClear(benchmark::State& state) {
+  BytesOut(
+      state, {"sh", "-c", "sleep 0.5; seq 1 20; sleep 0.5; clear; sleep 0.5"},
+      [](Drained& d) { d.drain(2000, 1050); }, "", [](Drained& d) { d.drain(2000, 250); });
+}
+BENCHMARK(TextThenClear)->Iterations(1)->Unit(benchmark::kSecond);
 
 // top redrawing five times a second, for five seconds.
 void TopRedraws(benchmark::State& state) {
