@@ -20,28 +20,13 @@ void put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every kind of record: follows to menus and macros, mouse states, extended keys.
-void build_every_kind(MenuDocument& doc) {
-  testing::build_edit_copy(doc);
-  PopupMenu& second = testing::add_menu(doc, "Second menu");
-  Macro& extra = testing::add_macro(doc, "Extra", {-132, -59, 13, 'x', 127});
-  MenuOption& follows = testing::add_option(second, "follows a menu", {-72, -80});
-  follows.follow = doc.menus.head();
-  MenuOption& changes = testing::add_option(second, "changes", {9});
-  changes.follow = &extra;
-  changes.mouse_state.slot[Rt_Btn] = &second;
-  changes.mouse_state.slot[Lt_Active] = &extra;
-  changes.mouse_state.X_SEN = 3;
-  doc.actions.slot[Mid_Btn] = &extra;
-}
-
 struct Seed {
   const char* name;
   void (*build)(MenuDocument&);
 };
 
 const Seed SEEDS[] = {
-    {"every-kind", build_every_kind},
+    {"every-kind", testing::build_every_kind},
     {"chunk-full",
      [](MenuDocument& doc) {
        make_initial_document(doc);
@@ -64,7 +49,7 @@ const Seed SEEDS[] = {
      }},
     {"text-120k",
      [](MenuDocument& doc) {
-       build_every_kind(doc);
+       testing::build_every_kind(doc);
        for (int i = 0; i < 40; ++i) {
          testing::add_macro(doc, "macro " + std::to_string(i), std::vector<KeyCode>(3000, 'm'));
        }

@@ -24,17 +24,7 @@ constexpr char kHelp[] =
     "to it: its folder is the drive mapped to it, or else a drive of its own (the first\n"
     "free letter from D), which is current. A FILE.KDS that does not exist yet is a new\n"
     "file of that name. Its name is a DOS one: at most 8 characters, then .KDS.\n"
-    "\n"
-    "The emulated PC is set from the environment:\n"
-    "  NORVANE_MOUSE   ps2 (the default), microsoft, pcmouse or none\n"
-    "  NORVANE_VIDEO   color or mono (mono when NO_COLOR is set)\n"
-    "  NORVANE_DRIVES  C=DIR,A=DIR,... (drive C is the current directory); the menu\n"
-    "                  files are on these drives\n"
-    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of --list-mice),\n"
-    "                  an input device (/dev/input/eventN) or a recording of one (a file\n"
-    "                  or FIFO of evemu-record's text): that mouse moves the emulated one\n"
-    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
-    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n";
+    "The menu files are on the PC's drives, those of NORVANE_DRIVES below.\n";
 
 }  // namespace
 

@@ -12,17 +12,7 @@ namespace {
 constexpr char kHelp[] =
     "The Norvane mouse test program, full screen in this terminal (80 x 24 or larger).\n"
     "Point at a test with the mouse and press the left button to run it; a key or the\n"
-    "EXIT cell ends the program.\n"
-    "\n"
-    "The emulated PC is set from the environment:\n"
-    "  NORVANE_MOUSE   ps2 (the default), microsoft, pcmouse or none\n"
-    "  NORVANE_VIDEO   color or mono (mono when NO_COLOR is set)\n"
-    "  NORVANE_DRIVES  C=DIR,A=DIR,... (drive C is the current directory)\n"
-    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of --list-mice),\n"
-    "                  an input device (/dev/input/eventN) or a recording of one (a file\n"
-    "                  or FIFO of evemu-record's text): that mouse moves the emulated one\n"
-    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
-    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n";
+    "EXIT cell ends the program.\n";
 
 int test_program(pc::Machine& machine) {
   kit::Screen screen(machine, kit::Variant::tester());

@@ -1,8 +1,14 @@
 #include "pc/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <initializer_list>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "pctext/video.h"
@@ -43,6 +49,17 @@ bool choose(const std::string& text, const char* variable,
   return false;
 }
 
+// Why `dir` cannot be a drive, if so: DOS lists its files and opens them.
+std::string drive_problem(const std::filesystem::path& dir) {
+  struct stat folder {};
+  if (::stat(dir.c_str(), &folder) != 0) return std::generic_category().message(errno);
+  if (!S_ISDIR(folder.st_mode)) return std::generic_category().message(ENOTDIR);
+  if (::faccessat(AT_FDCWD, dir.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+    return std::generic_category().message(errno);
+  }
+  return {};
+}
+
 bool parse_drives(const std::string& text, Settings& s, std::string& error) {
   s.drives.clear();
   std::stringstream in(text);
@@ -60,7 +77,12 @@ bool parse_drives(const std::string& text, Settings& s, std::string& error) {
         return false;
       }
     }
-    s.drives.push_back({letter, std::filesystem::path(item.substr(2))});
+    const std::filesystem::path dir(item.substr(2));
+    if (const std::string problem = drive_problem(dir); !problem.empty()) {
+      error = std::string("NORVANE_DRIVES: drive ") + letter + ": " + dir.string() + ": " + problem;
+      return false;
+    }
+    s.drives.push_back({letter, dir});
   }
   if (s.drives.empty()) {
     error = "NORVANE_DRIVES: no drive given";

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "menuedit/document/compiled_menu.h"
 #include "menuedit/document/compiled_reader.h"
+#include "menuedit/document/decompile.h"
 #include "menuedit/document/menu_files.h"
 #include "menuedit/document/menu_text.h"
 #include "tools/listing.h"
@@ -27,17 +29,71 @@ using namespace document;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-constexpr const char* USAGE =
-    "usage: menutool compile IN.KDS OUT.KDB   compile a menu text file as a save does\n"
-    "       menutool rewrite IN.KDS OUT.KDS   read a menu text file and write it back\n"
-    "       menutool check IN.KDS             exit 0 when the editor would load the file\n"
-    "       menutool dump FILE                list a .KDB or .KDS file\n"
-    "       menutool run FILE.KDB [-- COMMAND [ARGS...]]\n"
-    "                                         run COMMAND (default $SHELL) in this terminal,\n"
-    "                                         the mouse driving the menus of FILE (the\n"
-    "                                         program's own mouse requests are not passed on)\n"
-    "       menutool -h | --help | -V | --version\n"
-    "A FILE of - is standard input (or output), but for run.\n";
+// The commands, as the usage shows them: their operands, one word each but for run's, and
+// what they do, a line for each line of it.
+struct Command {
+  const char* name;
+  const char* operands;
+  const char* what;
+};
+
+constexpr Command COMMANDS[] = {
+    {"compile", "IN.KDS OUT.KDB", "compile a menu text file as a save does"},
+    {"decompile", "IN.KDB OUT.KDS", "rebuild the menu text file of a compiled one"},
+    {"rewrite", "IN.KDS OUT.KDS", "read a menu text file and write it back"},
+    {"check", "IN.KDS", "exit 0 when the editor would load the file"},
+    {"dump", "FILE", "list a .KDB or .KDS file"},
+    {"run", "FILE.KDB [-- COMMAND [ARGS...]]",
+     "run COMMAND (default $SHELL) in this terminal,\n"
+     "the mouse driving the menus of FILE (the\n"
+     "program's own mouse requests are not passed on)"},
+};
+
+constexpr const char* HELP =
+    "A FILE of - is standard input (or output), but for run.\n"
+    "\n"
+    "menutool run reads these settings of mtest and menuedit:\n"
+    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of\n"
+    "                  mtest --list-mice), an input device (/dev/input/eventN) or a\n"
+    "                  recording of one (a file or FIFO of evemu-record's text)\n"
+    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
+    "  NORVANE_VIDEO   color or mono: the menus in their colours or as on a monochrome\n"
+    "                  adapter (mono when NO_COLOR is set)\n"
+    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n"
+    "  LC_ALL, LC_CTYPE, LANG  a UTF-8 locale draws the box characters of the menus,\n"
+    "                  another their ASCII likenesses\n"
+    "  TERM            this terminal's type (COMMAND gets TERM=xterm-256color)\n"
+    "  SHELL           the COMMAND when none is given (else /bin/sh)\n";
+
+// Where what a command does starts: two blanks after "usage: menutool decompile IN.KDB OUT.KDS".
+constexpr std::size_t WHAT_COLUMN = 43;
+constexpr std::string_view USAGE_FIRST = "usage: ";
+constexpr std::string_view USAGE_NEXT = "       ";
+
+// A command's lines of the usage.
+std::string usage_of(const Command& command, std::string_view lead) {
+  std::string text = std::string(lead) + "menutool " + command.name + " " + command.operands;
+  std::string_view what = command.what;
+  for (bool first = true; !what.empty(); first = false) {
+    if (first && text.size() < WHAT_COLUMN) {
+      text.resize(WHAT_COLUMN, ' ');
+    } else {
+      text += "\n" + std::string(WHAT_COLUMN, ' ');
+    }
+    const std::size_t end = what.find('\n');
+    text += what.substr(0, end);
+    what = end == std::string_view::npos ? "" : what.substr(end + 1);
+  }
+  return text + "\n";
+}
+
+std::string usage() {
+  std::string text;
+  for (const Command& command : COMMANDS) {
+    text += usage_of(command, text.empty() ? USAGE_FIRST : USAGE_NEXT);
+  }
+  return text + std::string(USAGE_NEXT) + "menutool -h | --help | -V | --version\n";
+}
 
 // "-" names the standard streams.
 constexpr std::string_view STANDARD = "-";
@@ -119,6 +175,36 @@ int check(std::string_view in) {
   return loaded.ok ? EXIT_SUCCESS : fail(input_name(in), loaded);
 }
 
+// The compiled file of `in`, read and checked, or nothing once the failure is said.
+std::optional<std::pair<std::string, CompiledFile>> read_compiled(std::string_view in) {
+  std::string reason;
+  std::optional<std::string> bytes = read_input(in, reason);
+  if (!bytes) {
+    fail(input_name(in), Outcome::failure({}, reason));
+    return std::nullopt;
+  }
+  CompiledReadResult compiled = read_compiled_menu(*bytes);
+  if (!compiled.file) {
+    fail(input_name(in), Outcome::failure({}, compiled.error));
+    return std::nullopt;
+  }
+  return std::pair(std::move(*bytes), std::move(*compiled.file));
+}
+
+int decompile(std::string_view in, std::string_view out) {
+  const auto compiled = read_compiled(in);
+  if (!compiled) return EXIT_FAILED;
+  MenuDocument doc;
+  const Decompiled decompiled = decompile_menu(compiled->second, compiled->first, doc);
+  if (!decompiled.outcome.ok) return fail(input_name(in), decompiled.outcome);
+  const Outcome saved = save(doc, out, Format::text);
+  if (!saved.ok) return fail(output_name(out), saved, MSG_ABORT_SAVE);
+  for (const std::string& note : decompiled.made_up) {
+    std::cerr << "menutool: " << input_name(in) << ": " << note << '\n';
+  }
+  return EXIT_SUCCESS;
+}
+
 bool is_compiled_name(std::string_view name) {
   std::string extension = std::filesystem::path(name).extension().string();
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -165,39 +251,89 @@ int run(const std::vector<std::string_view>& args) {
     const char* shell = std::getenv("SHELL");
     command.emplace_back(shell && *shell ? shell : "/bin/sh");
   }
-  const std::string name(args[1]);
-  std::string reason = "run takes the menu file by its name: standard input is the terminal";
-  const std::optional<std::string> bytes =
-      name == STANDARD ? std::nullopt : read_input(name, reason);
-  if (!bytes) return fail(input_name(name), Outcome::failure({}, reason));
-  const CompiledReadResult compiled = read_compiled_menu(*bytes);
-  if (!compiled.file) return fail(input_name(name), Outcome::failure({}, compiled.error));
-  return runtime::run_with_menus(*compiled.file, command);
+  if (args[1] == STANDARD) {
+    return fail(input_name(STANDARD),
+                Outcome::failure(
+                    {}, "run takes the menu file by its name: standard input is the terminal"));
+  }
+  const auto compiled = read_compiled(args[1]);
+  if (!compiled) return EXIT_FAILED;
+  return runtime::run_with_menus(compiled->second, command);
 }
 
-int usage_error() {
-  std::cerr << USAGE;
+// What is wrong with the command line, then the usage of its command, or all of it.
+int usage_error(const std::string& wrong, const Command* command = nullptr) {
+  std::cerr << "menutool: " << wrong << '\n'
+            << (command ? usage_of(*command, USAGE_FIRST) : usage());
   return EXIT_USAGE;
+}
+
+std::string quoted(std::string_view argument) {
+  return "\"" + std::string(argument) + "\"";
+}
+
+// The operands of a command that takes a fixed number of them, by the names the usage
+// gives them.
+std::vector<std::string_view> operand_names(const Command& command) {
+  std::vector<std::string_view> names;
+  for (std::string_view rest = command.operands; !rest.empty();) {
+    const std::size_t end = rest.find(' ');
+    names.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  }
+  return names;
+}
+
+// What is wrong with `args` for `command`, or nothing.
+std::optional<std::string> wrong_operands(const Command& command,
+                                          const std::vector<std::string_view>& args) {
+  const std::string name = command.name;
+  if (name == "run") {
+    if (args.size() < 2) return "run: FILE.KDB is missing";
+    if (args.size() > 2 && args[2] != "--") {
+      return "run: unexpected argument " + quoted(args[2]) + " (the command comes after --)";
+    }
+    if (args.size() == 3) return "run: the command after -- is missing";
+    return std::nullopt;
+  }
+  const std::vector<std::string_view> names = operand_names(command);
+  if (args.size() - 1 < names.size()) {
+    return name + ": " + std::string(names[args.size() - 1]) + " is missing";
+  }
+  if (args.size() - 1 > names.size()) {
+    return name + ": unexpected argument " + quoted(args[names.size() + 1]);
+  }
+  return std::nullopt;
+}
+
+int perform(const std::string_view name, const std::vector<std::string_view>& args) {
+  if (name == "compile") return convert(args[1], args[2], Format::compiled);
+  if (name == "decompile") return decompile(args[1], args[2]);
+  if (name == "rewrite") return convert(args[1], args[2], Format::text);
+  if (name == "check") return check(args[1]);
+  if (name == "dump") return dump(args[1]);
+  return run(args);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    std::cout << USAGE;
+  if (args.empty()) return usage_error("no command given");
+  const std::string_view first = args[0];
+  const bool help = first == "-h" || first == "--help";
+  if (help || first == "-V" || first == "--version") {
+    if (args.size() > 1) return usage_error("unexpected argument " + quoted(args[1]));
+    std::cout << (help ? usage() + "\n" + HELP : "menutool 1.30\n");
     return EXIT_SUCCESS;
   }
-  if (args.size() == 1 && (args[0] == "-V" || args[0] == "--version")) {
-    std::cout << "menutool 1.30\n";
-    return EXIT_SUCCESS;
+  const auto command = std::find_if(std::begin(COMMANDS), std::end(COMMANDS),
+                                    [&](const Command& c) { return first == c.name; });
+  if (command == std::end(COMMANDS)) {
+    return usage_error(
+        (first.starts_with("-") && first != STANDARD ? "unknown option " : "unknown command ") +
+        quoted(first));
   }
-  if (args.size() == 3 && args[0] == "compile") return convert(argv[2], argv[3], Format::compiled);
-  if (args.size() == 3 && args[0] == "rewrite") return convert(argv[2], argv[3], Format::text);
-  if (args.size() == 2 && args[0] == "check") return check(argv[2]);
-  if (args.size() == 2 && args[0] == "dump") return dump(argv[2]);
-  if (args.size() >= 2 && args[0] == "run" &&
-      (args.size() == 2 || (args[2] == "--" && args.size() > 3)))
-    return run(args);
-  return usage_error();
+  if (const auto wrong = wrong_operands(*command, args)) return usage_error(*wrong, command);
+  return perform(first, args);
 }

@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "menuedit/document/compiled_menu.h"
 #include "menuedit/document/file_replace.h"
+#include "menuedit/document/menu_text.h"
 #include "test_documents.h"
 
 namespace document {
@@ -300,6 +304,203 @@ TEST_F(MenuFilesTest, LoadingAMissingFileOrADirectoryCannotOpen) {
     EXPECT_EQ(outcome.reason, path == dir ? "Is a directory" : "No such file or directory");
     EXPECT_EQ(loaded.menu_count(), 0);
   }
+}
+
+// ---- faults of the system ----
+
+// Makes chosen system calls of a replacement fail while it lives: the n-th call of every
+// kind, or the n-th of one kind, counted from 1. It records the calls made.
+class Faults {
+ public:
+  Faults() : saved_(replace_calls) { replace_calls = faulty; }
+  ~Faults() {
+    replace_calls = saved_;
+    rules_.clear();
+    made_.clear();
+  }
+  Faults(const Faults&) = delete;
+  Faults& operator=(const Faults&) = delete;
+
+  // Calls `from` to `to` of `call` ("" for every kind) fail with `error`.
+  void fail(const std::string& call, int from, int to = 0, int error = EIO) {
+    rules_.push_back({call, from, to == 0 ? from : to, error});
+  }
+  static const std::vector<std::string>& made() { return made_; }
+
+ private:
+  struct Rule {
+    std::string call;
+    int from;
+    int to;
+    int error;
+  };
+
+  static bool fault(const char* call) {
+    made_.emplace_back(call);
+    const int nth_of_all = static_cast<int>(made_.size());
+    const int nth_of_kind = static_cast<int>(std::count(made_.begin(), made_.end(), call));
+    for (const Rule& rule : rules_) {
+      const int nth = rule.call.empty() ? nth_of_all : nth_of_kind;
+      if ((rule.call.empty() || rule.call == call) && nth >= rule.from && nth <= rule.to) {
+        errno = rule.error;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static constexpr ReplaceCalls faulty = {
+      [](const char* path, int flags, mode_t mode) {
+        return fault("open") ? -1 : ::open(path, flags, mode);
+      },
+      [](char* name, int flags) { return fault("mkostemp") ? -1 : ::mkostemp(name, flags); },
+      [](int fd, void* bytes, std::size_t size) -> ssize_t {
+        return fault("read") ? -1 : ::read(fd, bytes, size);
+      },
+      [](int fd, const void* bytes, std::size_t size) -> ssize_t {
+        return fault("write") ? -1 : ::write(fd, bytes, size);
+      },
+      [](int fd, mode_t mode) { return fault("fchmod") ? -1 : ::fchmod(fd, mode); },
+      [](int fd) { return fault("fsync") ? -1 : ::fsync(fd); },
+      // A close that fails has closed all the same.
+      [](int fd) {
+        const int closed = ::close(fd);
+        return fault("close") ? -1 : closed;
+      },
+      [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
+        return fault("linkat") ? -1 : ::linkat(from_dir, from, to_dir, to, flags);
+      },
+      [](const char* from, const char* to) { return fault("rename") ? -1 : ::rename(from, to); },
+      [](const char* path) { return fault("unlink") ? -1 : ::unlink(path); },
+  };
+
+  ReplaceCalls saved_;
+  static inline std::vector<Rule> rules_;
+  static inline std::vector<std::string> made_;
+};
+
+class PairSaveFaults : public MenuFilesTest {
+ protected:
+  void SetUp() override {
+    MenuFilesTest::SetUp();
+    renumber_and_measure(doc);
+    ASSERT_TRUE(write_compiled_menu(doc, new_kdb).ok);
+    new_kds = write_menu_text(doc);
+  }
+
+  void put_old_pair() {
+    put(dir / "A.KDB", "old compiled");
+    put(dir / "A.KDS", "old text");
+  }
+  Outcome save() { return save_menu_files(doc, dir / "A.KDB", dir / "A.KDS"); }
+  std::pair<std::string, std::string> pair() const {
+    return {contents(dir / "A.KDB"), contents(dir / "A.KDS")};
+  }
+
+  const std::pair<std::string, std::string> old_pair{"old compiled", "old text"};
+  std::string new_kdb;
+  std::string new_kds;
+};
+
+// The second rename fails (the compiled file is already in place): the old one is put back.
+TEST_F(PairSaveFaults, ASecondRenameThatFailsPutsTheFirstFileBack) {
+  struct Case {
+    const char* what;
+    bool old_files;
+    std::vector<std::pair<const char*, int>> failing;  // the n-th call of a kind
+    int error_of_links = 0;                            // every linkat fails so
+  };
+  const Case cases[] = {
+      {"over an old pair", true, {{"rename", 2}}},
+      {"a new pair", false, {{"rename", 2}}},
+      {"where files have one name only", true, {{"rename", 2}}, EPERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "A.KDB");
+    fs::remove(dir / "A.KDS");
+    if (c.old_files) {
+      put_old_pair();
+      fs::permissions(dir / "A.KDB", fs::perms(0640));
+    }
+    Outcome outcome;
+    {
+      Faults faults;
+      for (const auto& [call, nth] : c.failing) faults.fail(call, nth);
+      if (c.error_of_links) faults.fail("linkat", 1, 1000, c.error_of_links);
+      outcome = save();
+    }
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.reason, "Input/output error");
+    if (c.old_files) {
+      EXPECT_EQ(pair(), old_pair);
+      EXPECT_EQ(names(), (std::vector<std::string>{"A.KDB", "A.KDS"}));
+      EXPECT_EQ(fs::status(dir / "A.KDB").permissions(), fs::perms(0640));
+    } else {
+      EXPECT_EQ(names(), std::vector<std::string>{});
+    }
+  }
+}
+
+// The put back fails too: the old compiled file is kept under its marked name, which the
+// reason gives.
+TEST_F(PairSaveFaults, AnOldFileThatCannotBePutBackIsKeptAndNamed) {
+  put_old_pair();
+  Outcome outcome;
+  {
+    Faults faults;
+    faults.fail("rename", 2, 3);
+    outcome = save();
+  }
+  EXPECT_FALSE(outcome.ok);
+  const std::string said =
+      "Input/output error; A.KDB could not be put back (Input/output error): "
+      "the old file is ";
+  ASSERT_EQ(outcome.reason.substr(0, said.size()), said);
+  const fs::path kept = outcome.reason.substr(said.size());
+  EXPECT_EQ(kept.parent_path(), dir);
+  EXPECT_TRUE(kept.filename().string().starts_with(KEPT_PREFIX)) << kept;
+  EXPECT_EQ(contents(kept), "old compiled");
+  EXPECT_EQ(contents(dir / "A.KDS"), "old text");
+}
+
+// Every system call of a pair save fails in turn: the save either fails with both old
+// files in place or succeeds with both new ones, and leaves nothing else behind but what a
+// failed removal could not remove.
+TEST_F(PairSaveFaults, AFaultAtAnyStepLeavesBothOldFilesOrBothNewOnes) {
+  put_old_pair();
+  std::vector<std::string> steps;
+  {
+    Faults faults;
+    ASSERT_TRUE(save().ok);
+    steps = Faults::made();
+  }
+  ASSERT_EQ(std::count(steps.begin(), steps.end(), "rename"), 2);
+  int failed = 0;
+  for (std::size_t step = 1; step <= steps.size(); ++step) {
+    const std::string& call = steps[step - 1];
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + call);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    put_old_pair();
+    Outcome outcome;
+    {
+      Faults faults;
+      faults.fail("", static_cast<int>(step));
+      outcome = save();
+    }
+    EXPECT_EQ(pair(), outcome.ok ? std::pair(new_kdb, new_kds) : old_pair) << outcome.reason;
+    for (const std::string& name : names()) {
+      if (name == "A.KDB" || name == "A.KDS") continue;
+      EXPECT_EQ(call, "unlink") << name << " left behind";
+      EXPECT_TRUE(name.starts_with(TEMPORARY_PREFIX) || name.starts_with(KEPT_PREFIX)) << name;
+    }
+    failed += outcome.ok ? 0 : 1;
+  }
+  // The fall-backs (a file written again under a marked name, a copy kept) save all the same.
+  std::cout << steps.size() << " steps; a fault at " << failed << " of them fails the save\n";
+  EXPECT_GT(failed, 0);
+  EXPECT_LT(failed, static_cast<int>(steps.size()));
 }
 
 }  // namespace

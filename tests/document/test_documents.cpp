@@ -1,8 +1,10 @@
 #include "test_documents.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "menuedit/document/compiled_menu.h"
+#include "menuedit/document/menu_files.h"
 
 namespace document::testing {
 namespace {
@@ -66,6 +68,29 @@ void build_edit_copy(MenuDocument& doc) {
   doc.actions.slot[Lt_Btn] = &edit;
 }
 
+void build_every_kind(MenuDocument& doc) {
+  build_edit_copy(doc);
+  PopupMenu& second = add_menu(doc, "Second menu");
+  Macro& extra = add_macro(doc, "Extra", {-132, -59, 13, 'x', 127});
+  MenuOption& follows = add_option(second, "follows a menu", {-72, -80});
+  follows.follow = doc.menus.head();
+  MenuOption& changes = add_option(second, "changes", {9});
+  changes.follow = &extra;
+  changes.mouse_state.slot[Rt_Btn] = &second;
+  changes.mouse_state.slot[Lt_Active] = &extra;
+  changes.mouse_state.X_SEN = 3;
+  doc.actions.slot[Mid_Btn] = &extra;
+}
+
+void build_hidden_blanks(MenuDocument& doc) {
+  make_initial_document(doc);
+  PopupMenu& menu = add_menu(doc, "Blanks   ");
+  add_option(menu, " a", {'a'});
+  add_option(menu, "", {});
+  add_option(menu, "odd", {-1, -255, 1, 127});
+  doc.actions.slot[Rt_Btn] = &menu;
+}
+
 namespace {
 
 std::size_t compiled_size(MenuDocument& doc) {
@@ -92,6 +117,34 @@ void grow_to_compiled_size(MenuDocument& doc, std::size_t size) {
   }
   const std::size_t now = compiled_size(doc);
   add_macro(doc, "filler", std::vector<KeyCode>(size - now - 2, 'f'));
+}
+
+std::vector<NamedDocument> every_test_document(const std::filesystem::path& corpus) {
+  std::vector<NamedDocument> documents = {
+      {"initial", make_initial_document},
+      {"worked_example", build_edit_copy},
+      {"every_kind", build_every_kind},
+      {"hidden_blanks", build_hidden_blanks},
+  };
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().filename().string().starts_with("ok-")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& file : files) {
+    documents.push_back({file.stem().string(), [file](MenuDocument& doc) {
+                           if (!load_menu_text(doc, file).ok) {
+                             throw std::runtime_error("cannot load " + file.string());
+                           }
+                         }});
+  }
+  for (std::size_t size : {1000, 4096, 8192, 16384, 32768, 49152, 65535}) {
+    documents.push_back({"compiled_" + std::to_string(size), [size](MenuDocument& doc) {
+                           make_initial_document(doc);
+                           grow_to_compiled_size(doc, size);
+                         }});
+  }
+  return documents;
 }
 
 std::string outline(const MenuDocument& doc) {

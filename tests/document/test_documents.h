@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,10 +18,26 @@ MenuOption& add_option(PopupMenu& menu, const std::string& title, std::vector<Ke
 // whose one option "Copy" types Ctrl+C, and Lt_Btn bound to that menu.
 void build_edit_copy(MenuDocument& doc);
 
+// Every kind of record: follows to menus and macros, mouse states, extended keys.
+void build_every_kind(MenuDocument& doc);
+
+// Titles whose blanks the box does not show: a menu whose longest title ends in blanks, an
+// option that starts with one, an empty option.
+void build_hidden_blanks(MenuDocument& doc);
+
 // Adds full menus, then one macro, until the document compiles to exactly `size` bytes
 // (at least what it compiles to now, plus 2). Menus with options, mouse states and follows,
 // so that a large image has every kind of record.
 void grow_to_compiled_size(MenuDocument& doc, std::size_t size);
+
+// Every document the tests make, each with its name: the worked example, the documents
+// above, every "ok-" file of the menu text corpus in `corpus` and generated documents of
+// sizes up to the 65,535 bytes a compiled file may have.
+struct NamedDocument {
+  std::string name;
+  std::function<void(MenuDocument&)> build;
+};
+std::vector<NamedDocument> every_test_document(const std::filesystem::path& corpus);
 
 // A readable account of everything a document holds, references by list position.
 std::string outline(const MenuDocument& doc);

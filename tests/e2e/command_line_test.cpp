@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,31 @@ TEST_P(CommandLine, ShortOptionsSayWhatTheLongOnesSay) {
   EXPECT_EQ(version.out.rfind(std::string(program.name) + " ", 0), 0u) << version.out;
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << "one line";
   EXPECT_EQ(run(program, "-V"), version);
+}
+
+// What the programs read from the environment: the emulated PC's settings (menutool run only
+// the video's and the mouse's), the terminal's and the locale's; menutool run also the shell.
+TEST_P(CommandLine, HelpNamesEveryVariableTheProgramReads) {
+  const Program& program = GetParam();
+  const bool menutool = std::string(program.name) == "menutool";
+  std::vector<std::string> variables = {"NORVANE_VIDEO",
+                                        "NO_COLOR",
+                                        "NORVANE_HOST_MOUSE",
+                                        "NORVANE_HOST_MOUSE_GRAB",
+                                        "TERM",
+                                        "COLORTERM",
+                                        "LC_ALL",
+                                        "LC_CTYPE",
+                                        "LANG"};
+  const std::vector<std::string> pc_only = {"NORVANE_MOUSE", "NORVANE_PS2_MOUSE", "NORVANE_DRIVES"};
+  if (menutool) variables.push_back("SHELL");
+  const std::string help = run(program, "--help").out;
+  for (const std::string& variable : pc_only) {
+    EXPECT_EQ(help.find(variable) != std::string::npos, !menutool) << variable;
+  }
+  for (const std::string& variable : variables) {
+    EXPECT_NE(help.find(variable), std::string::npos) << variable;
+  }
 }
 
 TEST_P(CommandLine, NearMissesAreUsageErrors) {

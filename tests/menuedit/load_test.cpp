@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "menuedit/document/compiled_menu.h"
+#include "menuedit/document/compiled_reader.h"
+#include "menuedit/document/decompile.h"
+#include "menuedit/document/menu_text.h"
 #include "test_documents.h"
 
 namespace {
@@ -244,6 +248,37 @@ TEST(StartFile, AFileNotThereYetIsTheNameOfTheFirstSave) {
   EXPECT_EQ(started.bells, 0);
   EXPECT_EQ(document::testing::file_names(run.c.path),
             (std::vector<std::string>{"NEW.KDB", "NEW.KDS"}));
+}
+
+// What menutool decompile makes of the compiled file of every document the tests make, the
+// editor opens and saves as it was: the same menu text file, the same compiled file.
+TEST(StartFile, ADecompiledFileIsSavedUnchanged) {
+  for (const auto& named : document::testing::every_test_document(KDS_CORPUS_DIR)) {
+    SCOPED_TRACE(named.name);
+    document::MenuDocument doc;
+    named.build(doc);
+    document::renumber_and_measure(doc);
+    std::string image;
+    ASSERT_TRUE(document::write_compiled_menu(doc, image).ok);
+    const document::CompiledReadResult read = document::read_compiled_menu(image);
+    ASSERT_TRUE(read.file);
+    document::MenuDocument decompiled;
+    ASSERT_TRUE(document::decompile_menu(*read.file, image, decompiled).outcome.ok);
+    document::renumber_and_measure(decompiled);
+    const std::string text = document::write_menu_text(decompiled);
+
+    EditorRun run;
+    run.c.put("DEMO.KDS", text);
+    run.start_file = "C:DEMO.KDS";
+    run.host.wait_ms(100);
+    run.open_file_box();
+    run.click_item(4);
+    run.host.type("\r").wait_ms(50).click_cell(61, 4).wait_ms(100).checkpoint("saved");
+    run.run();
+    EXPECT_EQ(run.host.at("saved").bells, 0) << "no failure was said";
+    EXPECT_EQ(read_file(run.c / "DEMO.KDS"), text);
+    EXPECT_EQ(read_file(run.c / "DEMO.KDB"), image);
+  }
 }
 
 }  // namespace

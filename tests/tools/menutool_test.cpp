@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,12 +87,36 @@ TEST_F(MenutoolTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "menutool 1.30\n");
 }
 
-TEST_F(MenutoolTest, UsageErrorsExitWith2) {
-  for (const char* args :
-       {"", "frobnicate x", "compile only-one.KDS", "check", "dump a b", "--help extra"}) {
-    const ToolRun result = run(args);
-    EXPECT_EQ(result.status, 2) << args;
-    EXPECT_THAT(result.err, HasSubstr("usage:")) << args;
+// The first line says what is wrong; the usage follows: the command's own, or all of it.
+TEST_F(MenutoolTest, UsageErrorsSayWhichArgumentIsWrongAndExitWith2) {
+  struct Case {
+    const char* args;
+    const char* said;
+    const char* usage;  // its first line
+  };
+  const std::string all = "usage: menutool compile IN.KDS OUT.KDB ";
+  const Case cases[] = {
+      {"", "no command given", all.c_str()},
+      {"frobnicate x", "unknown command \"frobnicate\"", all.c_str()},
+      {"-x", "unknown option \"-x\"", all.c_str()},
+      {"--help extra", "unexpected argument \"extra\"", all.c_str()},
+      {"compile", "compile: IN.KDS is missing", all.c_str()},
+      {"compile only-one.KDS", "compile: OUT.KDB is missing", all.c_str()},
+      {"decompile A.KDB", "decompile: OUT.KDS is missing", "usage: menutool decompile IN.KDB "},
+      {"check", "check: IN.KDS is missing", "usage: menutool check IN.KDS "},
+      {"dump a b", "dump: unexpected argument \"b\"", "usage: menutool dump FILE "},
+      {"run", "run: FILE.KDB is missing", "usage: menutool run FILE.KDB [-- COMMAND"},
+      {"run A.KDB less", "run: unexpected argument \"less\" (the command comes after --)",
+       "usage: menutool run "},
+      {"run A.KDB --", "run: the command after -- is missing", "usage: menutool run "},
+  };
+  for (const Case& c : cases) {
+    const ToolRun result = run(c.args);
+    EXPECT_EQ(result.status, 2) << c.args;
+    const std::size_t line_end = result.err.find('\n');
+    EXPECT_EQ(result.err.substr(0, line_end), std::string("menutool: ") + c.said) << c.args;
+    EXPECT_EQ(result.err.substr(line_end + 1, std::strlen(c.usage)), c.usage) << c.args;
+    EXPECT_EQ(result.out, "") << c.args;
   }
 }
 
@@ -115,6 +140,27 @@ TEST_F(MenutoolTest, AMinusIsStandardInputOrOutput) {
   EXPECT_EQ(run("dump - <EDIT.KDB").out, run("dump EDIT.KDB").out);
   EXPECT_EQ(run("dump - <" + example).out, run("dump " + example).out);
   EXPECT_THAT(run("dump - <EDIT.KDB").out, HasSubstr("Compiled menu file, 92 bytes"));
+}
+
+// decompile: a compiled file back into a menu text file that compiles to the same bytes,
+// the macros named as it says on standard error.
+TEST_F(MenutoolTest, DecompileGivesAMenuTextFileThatCompilesToTheSameBytes) {
+  ASSERT_EQ(run("compile " + corpus("ok-mouse-state.KDS") + " EDIT.KDB").status, 0);
+  const ToolRun decompiled = run("decompile EDIT.KDB EDIT.KDS");
+  EXPECT_EQ(decompiled.status, 0);
+  EXPECT_EQ(decompiled.err,
+            "menutool: EDIT.KDB: a compiled file holds no macro names: the macros are named "
+            "\"Macro 1\" to \"Macro 4\"\n");
+  EXPECT_EQ(run("check EDIT.KDS").status, 0);
+  ASSERT_EQ(run("compile EDIT.KDS AGAIN.KDB").status, 0);
+  EXPECT_EQ(contents(dir / "AGAIN.KDB"), contents(dir / "EDIT.KDB"));
+  EXPECT_THAT(run("dump EDIT.KDS").out, HasSubstr("Macro 3 \"Macro 3\": [LFT]\n"));
+
+  const ToolRun piped = run("decompile - - <EDIT.KDB");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, contents(dir / "EDIT.KDS"));
+  EXPECT_THAT(piped.err, HasSubstr("menutool: standard input: a compiled file holds no macro"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"AGAIN.KDB", "EDIT.KDB", "EDIT.KDS"}));
 }
 
 TEST_F(MenutoolTest, DumpListsBothKindsOfFile) {
@@ -257,9 +303,20 @@ class MenutoolFailure : public MenutoolTest, public ::testing::WithParamInterfac
     renumber_and_measure(example);
     std::string bad;
     write_compiled_menu(example, bad);
+    std::string good;
+    write_compiled_menu(example, good);
+    put(dir / "GOOD.KDB", good);
     bad.resize(74);
     bad[73] = static_cast<char>(TAG_MOUSE_STATE);
     put(dir / "BAD.KDB", bad);
+    // A character above 127, which the menu text file has no form for.
+    MenuDocument high;
+    make_initial_document(high);
+    document::testing::add_macro(high, "high", {130});
+    renumber_and_measure(high);
+    std::string high_image;
+    write_compiled_menu(high, high_image);
+    put(dir / "HIGH.KDB", high_image);
   }
 };
 
@@ -329,7 +386,18 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"damaged_compiled", "dump BAD.KDB",
                 "menutool: BAD.KDB: offset 73: mouse state without its offset\n"},
         Failure{"missing_compiled", "dump NONE.KDB",
-                "menutool: NONE.KDB: No such file or directory\n"}),
+                "menutool: NONE.KDB: No such file or directory\n"},
+        Failure{"decompile_damaged", "decompile BAD.KDB OUT.KDS",
+                "menutool: BAD.KDB: offset 73: mouse state without its offset\n"},
+        Failure{"decompile_missing", "decompile NONE.KDB OUT.KDS",
+                "menutool: NONE.KDB: No such file or directory\n"},
+        Failure{"decompile_beyond_the_text_file", "decompile HIGH.KDB OUT.KDS",
+                "menutool: HIGH.KDB: offset 34: the keystroke 130 (a character above 127) has no "
+                "form in a menu text file\n"},
+        Failure{"decompile_into_a_folder", "decompile GOOD.KDB SUB",
+                "menutool: SUB: File Open Error (~.KDS): Is a directory\n"
+                "menutool: SUB: " +
+                    ABORT + "\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

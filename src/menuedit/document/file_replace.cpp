@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace document {
 namespace {
@@ -40,9 +41,17 @@ bool earlier(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// The prefix of our marked names that `name` starts with, or an empty one.
+std::string_view marked_prefix(std::string_view name) {
+  for (std::string_view prefix : {TEMPORARY_PREFIX, KEPT_PREFIX}) {
+    if (name.starts_with(prefix)) return prefix;
+  }
+  return {};
+}
+
 // The writer's process id in a marked name: PREFIX PID "." ...; 0 when there is none.
 pid_t writer_of(std::string_view name) {
-  name.remove_prefix(std::string_view(TEMPORARY_PREFIX).size());
+  name.remove_prefix(marked_prefix(name).size());
   pid_t pid = 0;
   for (char c : name.substr(0, name.find('.'))) {
     if (c < '0' || c > '9' || pid > 100'000'000) return 0;
@@ -61,14 +70,14 @@ void sweep_stale_temporaries(const fs::path& dir) {
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(TEMPORARY_PREFIX)) continue;
+    if (marked_prefix(name).empty()) continue;
     struct stat file {};
     if (::lstat(it->path().c_str(), &file) != 0 || !S_ISREG(file.st_mode) ||
         file.st_uid != ::geteuid() || !earlier(file.st_mtim, program_start) ||
         is_running(writer_of(name))) {
       continue;
     }
-    ::unlink(it->path().c_str());
+    replace_calls.unlink(it->path().c_str());
   }
 }
 
@@ -99,12 +108,31 @@ std::optional<std::string> refusal(const fs::path& target) {
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = replace_calls.write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+// The bytes of the file at `path`, or nothing (errno says why).
+std::optional<std::string> read_whole(const fs::path& path) {
+  const int fd = replace_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = replace_calls.read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int error = errno;
+  replace_calls.close(fd);
+  if (got == 0) return bytes;
+  errno = error;
+  return std::nullopt;
 }
 
 std::string random_suffix() {
@@ -117,21 +145,29 @@ std::string random_suffix() {
   return suffix;
 }
 
-// The new file of one target, from its creation until it takes the target's place.
-class Temporary {
+fs::path folder_of(const fs::path& target) {
+  return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// A file of ours beside a target, under a marked name: a new file until it takes the
+// target's place, or the old one kept aside until the save is done. Its name goes with it.
+class MarkedFile {
  public:
-  Temporary() = default;
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlink(name_.c_str());
+  MarkedFile() = default;
+  MarkedFile(const MarkedFile&) = delete;
+  MarkedFile& operator=(const MarkedFile&) = delete;
+  ~MarkedFile() {
+    if (fd_ >= 0) replace_calls.close(fd_);
+    if (!name_.empty()) replace_calls.unlink(name_.c_str());
   }
 
+  bool named() const { return !name_.empty(); }
+
   // Writes the whole file beside `target` and gives it its marked name.
-  std::optional<Failure> write(const fs::path& target, std::string_view bytes) {
+  std::optional<Failure> write(const fs::path& target, std::string_view bytes,
+                               const char* prefix = TEMPORARY_PREFIX) {
     target_ = target;
-    dir_ = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    prefix_ = prefix;
     // The owner and mode of the file replaced, or those a new file gets.
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0) {
@@ -141,42 +177,63 @@ class Temporary {
       old.st_uid = static_cast<uid_t>(-1);
       old.st_gid = static_cast<gid_t>(-1);
     }
-    fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = replace_calls.open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       if (!fill(old, bytes)) return written_failure();
       if (name_unnamed()) return closed();
-      ::close(fd_);  // no way to name it here: written again under a marked name
+      replace_calls.close(fd_);  // no way to name it here: written again under a marked name
     }
     std::string name = marked_name() + "XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fd_ = replace_calls.mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return Failure{true, system_reason(errno)};
     name_ = name;
     if (!fill(old, bytes)) return written_failure();
     return closed();
   }
 
-  std::optional<Failure> put_in_place() {
-    if (::rename(name_.c_str(), target_.c_str()) != 0) return Failure{false, system_reason(errno)};
-    name_.clear();
-    // The new name lasts only once the folder is on disk too.
-    const int dir = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
+  // Keeps the file now at `target`, if there is one: a second name for it, or a copy where
+  // the file system has no second names (FAT).
+  std::optional<Failure> keep_old(const fs::path& target) {
+    if (::access(target.c_str(), F_OK) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      return written_failure();
     }
+    target_ = target;
+    prefix_ = KEPT_PREFIX;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = marked_name() + random_suffix();
+      if (replace_calls.linkat(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+        name_ = name;
+        return std::nullopt;
+      }
+      if (errno != EEXIST) break;
+    }
+    const std::optional<std::string> bytes = read_whole(target);
+    if (!bytes) return written_failure();
+    return write(target, *bytes, KEPT_PREFIX);
+  }
+
+  // Renames it to its target; the reason when that fails.
+  std::optional<std::string> put_in_place() {
+    if (replace_calls.rename(name_.c_str(), target_.c_str()) != 0) return system_reason(errno);
+    name_.clear();
     return std::nullopt;
   }
 
+  // Leaves it under its marked name, which it returns.
+  fs::path leave() { return std::exchange(name_, {}); }
+
  private:
   std::string marked_name() const {
-    return (dir_ / (std::string(TEMPORARY_PREFIX) + std::to_string(::getpid()) + "." +
-                    target_.filename().string().substr(0, 64) + "."))
+    return (folder_of(target_) / (std::string(prefix_) + std::to_string(::getpid()) + "." +
+                                  target_.filename().string().substr(0, 64) + "."))
         .string();
   }
 
   bool fill(const struct stat& old, std::string_view bytes) {
     (void)!::fchown(fd_, old.st_uid, old.st_gid);  // where the user may: the owner stays
-    return ::fchmod(fd_, old.st_mode & 07777) == 0 && write_all(fd_, bytes) && ::fsync(fd_) == 0;
+    return replace_calls.fchmod(fd_, old.st_mode & 07777) == 0 && write_all(fd_, bytes) &&
+           replace_calls.fsync(fd_) == 0;
   }
 
   std::optional<Failure> written_failure() const { return Failure{false, system_reason(errno)}; }
@@ -187,9 +244,9 @@ class Temporary {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = marked_name() + random_suffix();
       // AT_EMPTY_PATH needs a capability on older kernels; /proc serves everyone there.
-      if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-          (errno != EEXIST &&
-           ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+      if (replace_calls.linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+          (errno != EEXIST && replace_calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                                                   AT_SYMLINK_FOLLOW) == 0)) {
         name_ = name;
         return true;
       }
@@ -201,15 +258,44 @@ class Temporary {
   std::optional<Failure> closed() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return written_failure();
+    if (replace_calls.close(fd) != 0) return written_failure();
     return std::nullopt;
   }
 
   fs::path target_;
-  fs::path dir_;
+  const char* prefix_ = TEMPORARY_PREFIX;
   fs::path name_;  // the marked name while it has one
   int fd_ = -1;
 };
+
+// Puts the old file back at `target` (or, where there was none, removes the new one); what
+// went wrong if that fails.
+std::optional<std::string> put_back(MarkedFile& old, const fs::path& target) {
+  if (old.named()) {
+    if (auto failed = old.put_in_place()) {
+      return target.filename().string() + " could not be put back (" + *failed +
+             "): the old file is " + old.leave().string();
+    }
+  } else if (replace_calls.unlink(target.c_str()) != 0) {
+    return "the new " + target.filename().string() + " could not be removed (" +
+           system_reason(errno) + ")";
+  }
+  return std::nullopt;
+}
+
+// The new names last only once their folders are on disk too.
+void sync_folders(const std::vector<fs::path>& targets) {
+  std::set<fs::path> folders;
+  for (const fs::path& target : targets) {
+    if (!folders.insert(folder_of(target)).second) continue;
+    const int dir =
+        replace_calls.open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dir >= 0) {
+      replace_calls.fsync(dir);
+      replace_calls.close(dir);
+    }
+  }
+}
 
 }  // namespace
 
@@ -223,20 +309,44 @@ Outcome replace_files(const std::vector<NewFile>& files) {
   }
   std::set<fs::path> swept;
   for (const fs::path& target : targets) {
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (swept.insert(dir).second) sweep_stale_temporaries(dir);
+    if (swept.insert(folder_of(target)).second) sweep_stale_temporaries(folder_of(target));
   }
-  std::vector<Temporary> temporaries(files.size());
+  std::vector<MarkedFile> fresh(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (auto failed = temporaries[i].write(targets[i], files[i].bytes)) {
+    if (auto failed = fresh[i].write(targets[i], files[i].bytes)) {
       if (failed->not_created) return Outcome::failure({files[i].open_error}, failed->reason);
       return Outcome::failure({}, failed->reason);
     }
   }
-  for (Temporary& temporary : temporaries) {
-    if (auto failed = temporary.put_in_place()) return Outcome::failure({}, failed->reason);
+  // The last rename completes the save: the files before it may have to be put back.
+  std::vector<MarkedFile> old(files.size());
+  for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+    if (auto failed = old[i].keep_old(targets[i])) return Outcome::failure({}, failed->reason);
   }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (auto failed = fresh[i].put_in_place()) {
+      Outcome outcome = Outcome::failure({}, *failed);
+      for (std::size_t back = i; back-- > 0;) {
+        if (auto lost = put_back(old[back], targets[back])) outcome.reason += "; " + *lost;
+      }
+      sync_folders(targets);
+      return outcome;
+    }
+  }
+  sync_folders(targets);
   return {};
 }
+
+ReplaceCalls replace_calls = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    ::mkostemp,
+    ::read,
+    ::write,
+    ::fchmod,
+    ::fsync,
+    ::close,
+    ::linkat,
+    ::rename,
+    ::unlink};
 
 }  // namespace document

@@ -15,15 +15,37 @@
 namespace pc {
 
 namespace {
+
 const char* environment(const char* name) {
   return std::getenv(name);
 }
+
+// What every such program reads from the environment, for --help after its own text.
+constexpr char kEnvironment[] =
+    "\n"
+    "The emulated PC is set from the environment:\n"
+    "  NORVANE_MOUSE   ps2 (the default), microsoft, pcmouse or none\n"
+    "  NORVANE_PS2_MOUSE  plain (the default), wheel or five: the PS/2 mouse, which the\n"
+    "                  rates 200, 100, 80 (and 200, 200, 80) make a wheel (five-button) one\n"
+    "  NORVANE_VIDEO   color or mono (mono when NO_COLOR is set)\n"
+    "  NORVANE_DRIVES  C=DIR,A=DIR,... the PC's drives, each a folder that can be read\n"
+    "                  (drive C is the current directory)\n"
+    "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of --list-mice),\n"
+    "                  an input device (/dev/input/eventN) or a recording of one (a file\n"
+    "                  or FIFO of evemu-record's text): that mouse moves the emulated one\n"
+    "  NORVANE_HOST_MOUSE_GRAB  1 (the default) keeps the device from the desktop, 0 shares it\n"
+    "and the terminal from:\n"
+    "  TERM            its type, which must be one that can place the cursor (not dumb)\n"
+    "  COLORTERM       truecolor or 24bit for the exact colours of the PC\n"
+    "  LC_ALL, LC_CTYPE, LANG  a UTF-8 locale shows the box characters, another their\n"
+    "                  ASCII likenesses\n";
+
 }  // namespace
 
 int run_terminal_program(const TerminalProgram& program, int argc, char** argv) {
   const std::string_view option = argc == 2 ? argv[1] : "";
   if (option == "-h" || option == "--help") {
-    std::printf("%s\n%s", program.usage, program.help);
+    std::printf("%s\n%s%s", program.usage, program.help, kEnvironment);
     return 0;
   }
   if (option == "-V" || option == "--version") {

@@ -11,7 +11,7 @@ namespace pc {
 struct TerminalProgram {
   const char* name;     // "mtest": the prefix of its error messages
   const char* usage;    // "Usage: NAME [-h | --help | -V | --version]\n"
-  const char* help;     // after the usage line, for --help
+  const char* help;     // after the usage line, for --help; the settings follow it
   const char* version;  // the line --version prints
   // Runs the program on its machine; its result is the exit status.
   std::function<int(Machine&)> body;
