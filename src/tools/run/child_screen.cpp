@@ -302,7 +302,9 @@ void ChildScreen::put_text(std::string_view text) {
   ScreenRows& rows = *rows_;
   const VTermLineInfo* line = vterm_state_get_lineinfo(state_, at.row);
   const int room = rows.cols() - 1 - at.col;
-  if (room <= 0 || (line && line->doublewidth)) {
+  // A wide character just written at the foot of the row leaves the cursor on it, the wrap
+  // pending: libvterm's to do.
+  if (room <= 0 || (line && line->doublewidth) || rows.row(at.row)[at.col].width != 1) {
     feed(text);
     return;
   }

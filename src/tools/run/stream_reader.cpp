@@ -75,20 +75,19 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
     if (state_ == State::text && printable(c)) {
       size_t end = i;
       while (end < bytes.size() && printable(static_cast<unsigned char>(bytes[end]))) ++end;
-      // The last character goes to libvterm, as a mark may follow that combines with it.
-      const bool open = i == 0 ? last_high_ : static_cast<unsigned char>(bytes[i - 1]) >= 0x80;
-      if (end - i >= kShortestRun && plain() && !open) {
+      if (end - i >= kShortestRun && plain() && utf8_whole_ && utf8_expected_ == 0) {
+        // The last character goes to libvterm, as a mark may follow that combines with it.
         step.feed = i;
         step.text = end - i - 1;
-        last_high_ = false;
         return step;
       }
+      if (utf8_expected_ > 0) utf8_whole_ = false;  // a character cut short
+      utf8_expected_ = 0;
       i = end;
-      last_high_ = false;
       continue;
     }
+    if (state_ == State::text && c >= 0x80 && utf8_) utf8_byte(c);
     byte(c, faint, step.faint);
-    last_high_ = c >= 0x80;
     ++i;
     if (step.faint) {
       step.feed = i;
@@ -97,6 +96,26 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
   }
   step.feed = bytes.size();
   return step;
+}
+
+// What libvterm's UTF-8 decoder makes of damaged text (a lead byte cut short, a continuation of
+// nothing, a byte no character begins with) shows in places that depend on what follows: once
+// the program has written such text, all of its text goes through libvterm, until a reset.
+void StreamReader::utf8_byte(unsigned char c) {
+  if (c < 0xc0) {
+    if (utf8_expected_ > 0) {
+      --utf8_expected_;
+    } else {
+      utf8_whole_ = false;
+    }
+    return;
+  }
+  if (utf8_expected_ > 0) utf8_whole_ = false;
+  utf8_expected_ = c >= 0xc2 && c < 0xe0   ? 1
+                   : c >= 0xe0 && c < 0xf0 ? 2
+                   : c >= 0xf0 && c < 0xf5 ? 3
+                                           : 0;
+  if (utf8_expected_ == 0) utf8_whole_ = false;
 }
 
 void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& changed) {
@@ -118,23 +137,35 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
       escape(c);
       return;
     case State::escape_intermediate:
-      if (c >= 0x30 && c <= 0x7e) state_ = State::text;
-      if (c == kEsc) state_ = State::escape;
+      // libvterm opens a CSI or a string whatever came between; what is beyond ASCII goes
+      // unseen.
+      if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+        escape(c);
+      } else if (c >= 0x30 && c <= 0x7e) {
+        state_ = State::text;
+      } else if (c == kEsc) {
+        state_ = State::escape;
+      }
       return;
     case State::designate:
       if (c >= 0x30 && c <= 0x7e) {
-        ascii_set_[size_t(designating_)] = c == 'B';
-        other_sets_used_ = other_sets_used_ || c != 'B';
+        // A name of more than one byte: another set, or none, taken as not ASCII either way.
+        const bool ascii = c == 'B' && !intermediate_;
+        ascii_set_[size_t(designating_)] = ascii;
+        other_sets_used_ = other_sets_used_ || !ascii;
         state_ = State::text;
       } else if (c == kEsc) {
         state_ = State::escape;
       } else if (c >= 0x20 && c < 0x30) {
-        ascii_set_[size_t(designating_)] = false;  // a set of more than one byte's name
-        other_sets_used_ = true;
+        intermediate_ = true;
       }
       return;
     case State::csi:
-      if (c == kEsc) {
+      if (c == 0x7f) {
+        // DEL is passed over; a byte beyond ASCII abandons the sequence, and goes with it.
+      } else if (c >= 0x80) {
+        state_ = State::text;
+      } else if (c == kEsc) {
         state_ = State::escape;
       } else if (c == kCan || c == kSub) {
         state_ = State::text;
@@ -164,6 +195,10 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
 }
 
 void StreamReader::escape(unsigned char c) {
+  if (c >= 0x7f) {
+    state_ = State::escape;  // passed over: the escape goes on
+    return;
+  }
   state_ = State::text;
   switch (c) {
     case '[':
@@ -183,16 +218,20 @@ void StreamReader::escape(unsigned char c) {
     case '*':
     case '+':
       designating_ = c == '(' ? 0 : c == ')' ? 1 : c == '*' ? 2 : 3;
+      intermediate_ = false;
       state_ = State::designate;
       return;
     case '-':
     case '.':
     case '/':
       designating_ = c == '-' ? 1 : c == '.' ? 2 : 3;
+      intermediate_ = false;
       state_ = State::designate;
       return;
     case 'c':  // RIS
       reset();
+      utf8_whole_ = true;
+      utf8_expected_ = 0;
       return;
     case '8':  // DECRC
       sets_known_ = sets_known_ && !other_sets_used_;

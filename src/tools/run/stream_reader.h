@@ -28,6 +28,7 @@ class StreamReader {
   enum class State { text, escape, escape_intermediate, designate, csi, string, string_escape };
   void byte(unsigned char c, bool faint, std::optional<bool>& changed);
   void escape(unsigned char c);
+  void utf8_byte(unsigned char c);
   void end_csi(unsigned char final_byte, bool faint, std::optional<bool>& changed);
   void reset();
   bool plain() const;
@@ -37,8 +38,10 @@ class StreamReader {
   std::string parameters_;  // of the CSI being read
   bool private_ = false, intermediate_ = false;
   char intermediate_byte_ = 0;
-  int designating_ = 0;     // the set an ESC ( ) * + names
-  bool last_high_ = false;  // the last byte read was not ASCII: a UTF-8 character may be open
+  int designating_ = 0;  // the set an ESC ( ) * + names
+  // Continuation bytes still to come of a UTF-8 character, and whether all before were whole.
+  int utf8_expected_ = 0;
+  bool utf8_whole_ = true;
   // The modes text depends on.
   bool insert_ = false, side_margins_ = false;
   std::array<bool, 4> ascii_set_{true, true, true, true};  // G0..G3 are ASCII

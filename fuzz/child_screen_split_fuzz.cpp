@@ -1,0 +1,63 @@
+// A program's output read by menutool run's screen in two pieces cut anywhere: its characters
+// and cursor are those of libvterm's own screen given the same pieces, and the screen writer
+// brings a terminal's cells from the screen after the first piece to the one after both.
+#include <vterm.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "term/screen_writer.h"
+#include "tools/run/child_screen.h"
+
+namespace {
+constexpr int kCols = 24, kRows = 8;
+
+void check_same(const term::Grid& grid, VTermScreen* screen, VTermState* state) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      VTermScreenCell theirs{};
+      vterm_screen_get_cell(screen, VTermPos{row, col}, &theirs);
+      const term::Cell& ours = grid.at(col, row);
+      const uint32_t ch = theirs.chars[0] ? theirs.chars[0] : U' ';
+      if (ours.width == 0 ? ch != uint32_t(-1) : ch != uint32_t(ours.text[0])) std::abort();
+    }
+  }
+  VTermPos at{};
+  vterm_state_get_cursorpos(state, &at);
+  if (grid.cursor.col != at.col || grid.cursor.row != at.row) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t cut = data[0] % size;
+  const std::string_view output(reinterpret_cast<const char*>(data + 1), size - 1);
+  runtime::ChildScreen ours(kCols, kRows, true);
+  VTerm* vt = vterm_new(kRows, kCols);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  term::Grid first, last;
+  for (std::string_view piece : {output.substr(0, cut), output.substr(cut)}) {
+    ours.write(piece);
+    vterm_input_write(vt, piece.data(), piece.size());
+    vterm_screen_flush_damage(screen);
+    ours.draw(last);
+    check_same(last, screen, vterm_obtain_state(vt));
+    if (first.cells.empty()) {
+      first = last;
+      ours.take_scrolls();
+    }
+  }
+  term::ScreenWriter writer(term::ScreenOptions(true, false, {true, true, true}));
+  std::string out;
+  writer.render(first, out);
+  writer.render(last, out, nullptr, ours.take_scrolls());
+  ours.transcript({});
+  vterm_free(vt);
+  return 0;
+}
