@@ -150,6 +150,162 @@ TEST(ChildScreen, KeepsWhatLibvtermsOwnScreenKeepsForAnyOutput) {
   }
 }
 
+// Damaged UTF-8 and odd escapes, in two pieces: the cells are libvterm's own (cases the fuzz
+// target found).
+TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
+  using namespace std::literals;
+  struct Case {
+    size_t cut;
+    std::string_view output;
+  };
+  const Case cases[] = {
+      {5,
+       "\x1b"
+       "x\xb1"
+       "940hy:z\x1b"
+       "[10\x3f"
+       "49\x0b"
+       "\x01"
+       "\x00"
+       "`\xc0"
+       "\x00"
+       "\x01"
+       "\x8b"
+       "\x80"
+       "z\xba"
+       "[\x3f"
+       "11$b\xd2"
+       "b\x0d"
+       "49~l"sv},
+      {5,
+       "\x1b"
+       "(1lqqkabc\x0d"
+       "\x1b"
+       "(B\x0e"
+       "worliafabcd\x0f"
+       "OOOOo\x0a"
+       "l[\x1b"
+       " [Oo worl"sv},
+      {5,
+       "\x1b"
+       "(0luqk\x1b"
+       "(B\x0e"
+       "abcd10yz\x1b"
+       "\xec"
+       "\x3f"
+       "1049l49hxyz\x1b"
+       "[\x3f"
+       "1049l"sv},
+      {5,
+       "\x1b"
+       "x\xb1"
+       "940hyz\x1b"
+       "[10\x3f"
+       "49\x0b"
+       "\x01"
+       "\x00"
+       "`\xc0"
+       "\x00"
+       "\x01"
+       "\x8b"
+       "\x80"
+       "z\xba"
+       "[\x3f"
+       "11$b\xd2"
+       "b\x0d"
+       "49l"sv},
+      {44,
+       "\x02"
+       "c\x06"
+       "\x0a"
+       "o [|miaf0\x05"
+       "\x1b"
+       "(0l\x03"
+       "qqk\x1b"
+       "\xe2"
+       "~\x05"
+       "\x1b"
+       "(0lqqk\x1b"
+       "((Biao @worliaf21m"sv},
+      {10,
+       "bc\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\xc1"
+       "\x0a"
+       "\xcf"
+       "\x92"
+       "\xe4"
+       "\xa4"
+       "\xcd"
+       "\x92"
+       "fAint\x1b"
+       "[22m"sv},
+      {45,
+       "9hxD049hxyab333\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xe7"
+       "\xa7"
+       "\xa7"
+       "YXXR\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "\xa7"
+       "33333333333\x00"
+       "uy"sv},
+      {19,
+       "bc\x06"
+       "\x0a"
+       "o\xff"
+       "\xff"
+       "\xff"
+       "\xff"
+       " [|miNf0n\xe2"
+       "\xa4"
+       "\x93"
+       ";c\x06"
+       "\x0a"
+       "o [|\xe6"
+       "f2n\x1b"
+       "[r1m"sv},
+  };
+  for (const Case& c : cases) {
+    ChildScreen screen(24, 8, true);
+    VtermView view(24, 8);
+    for (std::string_view piece : {c.output.substr(0, c.cut), c.output.substr(c.cut)}) {
+      screen.write(piece);
+      view.write(piece);
+    }
+    Grid grid;
+    screen.draw(grid);
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 24; ++col) {
+        const char32_t theirs = view.cell(col, row).ch;
+        const term::Cell& ours = grid.at(col, row);
+        ASSERT_EQ(uint32_t(ours.width == 0 ? char32_t(-1) : ours.text[0]), uint32_t(theirs))
+            << testing::PrintToString(std::string(c.output)) << " at " << col << "," << row;
+      }
+    }
+    EXPECT_EQ(grid.cursor.col, view.cursor_col());
+    EXPECT_EQ(grid.cursor.row, view.cursor_row());
+  }
+}
+
 // The writer is told how the rows moved: a whole screen up as lines are printed at its foot,
 // a region as vim scrolls it; nothing that it could not follow.
 TEST(ChildScreen, TellsHowItsRowsScrolled) {
