@@ -283,6 +283,17 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
        "o [|\xe6"
        "f2n\x1b"
        "[r1m"sv},
+      {31,
+       "bc\x06"
+       "\x0a"
+       "o [|i^mf0nc;\xe2"
+       "\x93"
+       "\x06"
+       "\xa4"
+       "\x0a"
+       "o [|\xe6"
+       "f2n\x1b"
+       "[r1m"sv},
   };
   for (const Case& c : cases) {
     ChildScreen screen(24, 8, true);

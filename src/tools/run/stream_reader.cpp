@@ -86,7 +86,10 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
       i = end;
       continue;
     }
-    if (state_ == State::text && c >= 0x80 && utf8_) utf8_byte(c);
+    if (state_ == State::text && utf8_) {
+      if (c >= 0x80) utf8_byte(c);
+      if (c < 0x20 && utf8_expected_ > 0) utf8_whole_ = false;  // a character cut by a control
+    }
     byte(c, faint, step.faint);
     ++i;
     if (step.faint) {
