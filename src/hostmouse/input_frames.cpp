@@ -2,6 +2,9 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace hostmouse {
 
 namespace {
@@ -17,23 +20,34 @@ uint8_t button_bit(uint16_t code) {
       return 0;
   }
 }
+
+constexpr int64_t kMostCounts = std::numeric_limits<int>::max();
+
+// Events of 32 bits each, summed in 64: a frame would need 2^32 of them to overflow.
+int counts(int64_t sum) {
+  return int(std::clamp(sum, -kMostCounts, kMostCounts));
+}
 }  // namespace
 
 std::optional<MouseFrame> InputFrames::add(const InputEvent& e) {
   if (e.type == EV_SYN) {
     if (e.code == SYN_DROPPED) {
       dropped_ = true;
+      dx_ = dy_ = 0;  // what came of this frame before the loss
+      news_ = buttons_ != reported_;
     } else if (e.code == SYN_REPORT) {
-      bool report = news_ && !dropped_;
-      MouseFrame frame{e.time, dx_, dy_, buttons_};
+      bool report = news_;
+      MouseFrame frame{e.time, counts(dx_), counts(dy_), buttons_};
       dx_ = dy_ = 0;
       news_ = dropped_ = false;
-      if (report) return frame;
+      if (!report) return std::nullopt;
+      reported_ = buttons_;
+      return frame;
     }
     return std::nullopt;
   }
-  if (dropped_) return std::nullopt;
   if (e.type == EV_REL && (e.code == REL_X || e.code == REL_Y)) {
+    if (dropped_) return std::nullopt;
     (e.code == REL_X ? dx_ : dy_) += e.value;
     news_ = news_ || e.value != 0;
   } else if (e.type == EV_KEY && e.value != 2) {  // 2: a key's autorepeat

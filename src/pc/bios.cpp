@@ -18,8 +18,6 @@ constexpr uint8_t kOk = 0, kInvalidFunction = 1, kInvalidInput = 2, kInterfaceEr
 constexpr int kWaitSteps = 25;
 constexpr uint64_t kWaitStep = 1000;
 
-constexpr uint8_t kRates[] = {10, 20, 40, 60, 80, 100, 200};
-
 std::optional<int> from_bcd(uint8_t v, int limit) {
   int hi = v >> 4, lo = v & 0x0F;
   if (hi > 9 || lo > 9 || hi * 10 + lo > limit) return std::nullopt;
@@ -59,7 +57,7 @@ uint8_t Bios::pointing(Regs& r) {
     case 2: {
       if (r.bh() > 6) return kInvalidInput;
       uint8_t status = device(AUX_SET_SAMPLE);
-      return status != kOk ? status : device(kRates[r.bh()]);
+      return status != kOk ? status : device(kBiosSampleRates[r.bh()]);
     }
     case 3: {
       if (r.bh() > 3) return kInvalidInput;

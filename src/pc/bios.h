@@ -10,6 +10,9 @@ namespace pc {
 
 class Machine;
 
+// The sample rates of INT 15h C202h, by the index it takes in BH.
+inline constexpr std::array<uint8_t, 7> kBiosSampleRates = {10, 20, 40, 60, 80, 100, 200};
+
 // The BIOS beyond video and keyboard reads: the pointing-device services (INT 15h AH=C2h)
 // over the 8042, the real-time-clock alarm (INT 1Ah AH=06h/07h), and the handlers of the
 // keyboard (IRQ1), pointing-device (IRQ12) and clock (IRQ8) interrupts.

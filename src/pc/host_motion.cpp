@@ -34,6 +34,10 @@ int CountScale::counts(int pixels, int resolution) {
   return whole;
 }
 
+int carried(int carry, int64_t more) {
+  return int(std::clamp<int64_t>(carry + more, -kMostCarried, kMostCarried));
+}
+
 std::pair<int, int> FrameCounts::take() {
   int x = std::clamp(x_, least_, most_), y = std::clamp(y_, least_, most_);
   x_ -= x;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -40,16 +41,22 @@ class CountScale {
   int carry_ = 0;  // in quarter counts
 };
 
+// What a mouse keeps of a host mouse's counts that it has not sent yet: no more than a second
+// of full PS/2 packets at the fastest rate (a recording may hold any counts at all; beyond this
+// is motion no hand makes, and it is let go rather than sent for hours).
+inline constexpr int kMostCarried = 256 * 200;
+int carried(int carry, int64_t more);
+
 // A host mouse's frames as the packets of a device carry them: one packet a frame with the
 // frame's counts, each within the packet's range; what does not fit is carried into the next
-// packet, and what is still carried when the frames stop goes out in packets of its own, so
-// no motion is lost and a frame is never split over two packets.
+// packet (up to kMostCarried), and what is still carried when the frames stop goes out in
+// packets of its own, so no motion is lost and a frame is never split over two packets.
 class FrameCounts {
  public:
   FrameCounts(int least, int most) : least_(least), most_(most) {}
   void add(int dx, int dy) {
-    x_ += dx;
-    y_ += dy;
+    x_ = carried(x_, dx);
+    y_ = carried(y_, dy);
   }
   // The counts of the next packet.
   std::pair<int, int> take();

@@ -80,7 +80,7 @@ Machine::Machine(const Settings& settings, Host& host)
     driver_ = std::make_unique<MouseDriver>(
         settings.driver_mode(), settings.driver_version, driver_buttons(settings.mouse),
         [this](FarPtr where, Regs& r) { far_call(where, r); },
-        [this](uint8_t vector, Regs& r) { interrupt(vector, r); }, ps2_handler);
+        [this](uint8_t vector, Regs& r) { interrupt(vector, r); }, ps2_handler, settings.ps2_setup);
     if (settings.mouse != MouseKind::ps2) {
       pointing_ = std::make_unique<SerialMouse>(*driver_, settings.mouse == MouseKind::microsoft
                                                               ? SerialProtocol::microsoft

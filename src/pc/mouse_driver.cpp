@@ -1,6 +1,9 @@
 #include "pc/mouse_driver.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "pc/bios.h"
 
 namespace pc {
 
@@ -12,13 +15,14 @@ constexpr int cell_aligned(int v) {
 }  // namespace
 
 MouseDriver::MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call,
-                         Interrupt interrupt, FarPtr ps2_handler)
+                         Interrupt interrupt, FarPtr ps2_handler, std::optional<Ps2Setup> ps2_setup)
     : mode_(mode),
       version_(version),
       buttons_count_(buttons),
       far_call_(std::move(far_call)),
       interrupt_(std::move(interrupt)),
-      ps2_handler_(ps2_handler) {
+      ps2_handler_(ps2_handler),
+      ps2_setup_(ps2_setup) {
   reset();
 }
 
@@ -33,6 +37,17 @@ void MouseDriver::install_ps2() {
   r.es = ps2_handler_.seg;
   r.bx = ps2_handler_.off;
   interrupt_(0x15, r);
+  if (ps2_setup_) {
+    auto rate = std::find(kBiosSampleRates.begin(), kBiosSampleRates.end(), ps2_setup_->rate);
+    r = Regs{};
+    r.ax = 0xC202;
+    r.set_bh(uint8_t(rate - kBiosSampleRates.begin()));
+    interrupt_(0x15, r);
+    r = Regs{};
+    r.ax = 0xC203;
+    r.set_bh(ps2_setup_->resolution);
+    interrupt_(0x15, r);
+  }
   r = Regs{};
   r.ax = 0xC200;
   r.bx = 0x0100;

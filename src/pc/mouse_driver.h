@@ -8,6 +8,7 @@
 
 #include "pc/frame.h"
 #include "pc/regs.h"
+#include "pc/settings.h"
 
 namespace pc {
 
@@ -28,9 +29,11 @@ class MouseDriver {
   using Interrupt = std::function<void(uint8_t vector, Regs&)>;
 
   // With a `ps2_handler` the mouse is a PS/2 one: at every reset the driver installs that
-  // routine through the BIOS pointing-device services (INT 15h AH=C2h) and enables the device.
+  // routine through the BIOS pointing-device services (INT 15h AH=C2h), sets the device to
+  // `ps2_setup` when there is one, and enables it.
   MouseDriver(uint16_t mode, uint16_t version, uint8_t buttons, FarCall far_call,
-              Interrupt interrupt = {}, FarPtr ps2_handler = {});
+              Interrupt interrupt = {}, FarPtr ps2_handler = {},
+              std::optional<Ps2Setup> ps2_setup = {});
 
   void int33(Regs& r);
   void report(const MouseReport& report);
@@ -75,6 +78,7 @@ class MouseDriver {
   FarCall far_call_;
   Interrupt interrupt_;
   FarPtr ps2_handler_;
+  std::optional<Ps2Setup> ps2_setup_;
 
   int x_ = 320, y_ = 100;
   Range x_range_{0, 639}, y_range_{0, 199};

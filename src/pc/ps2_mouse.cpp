@@ -223,8 +223,8 @@ void Ps2Mouse::host_frame(const MotionEvent& frame, Micros now) {
   if (!streaming()) {
     // Not reporting: the counts wait in the mouse for a read data. (Nothing is carried: the
     // command that stopped the stream cleared it.)
-    count_x_ += frame.dx;
-    count_y_ -= frame.dy;  // the mouse counts +y up
+    count_x_ = carried(count_x_, frame.dx);
+    count_y_ = carried(count_y_, -int64_t(frame.dy));  // the mouse counts +y up
     return;
   }
   frame_counts_.add(frame.dx, -frame.dy);

@@ -34,8 +34,8 @@ void SerialMouse::host_pointer(const PointerEvent& event, Micros now) {
 }
 
 void SerialMouse::host_frame(const MotionEvent& frame, Micros now) {
-  count_x_ += frame.dx;
-  count_y_ += frame.dy;
+  count_x_ = carried(count_x_, frame.dx);
+  count_y_ = carried(count_y_, frame.dy);
   buttons_.host(frame.buttons);
   next_look_ = std::max(next_look_, now);
 }

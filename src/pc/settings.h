@@ -13,6 +13,11 @@ enum class MouseKind { ps2, microsoft, pcmouse, none };
 // its rate sequence) or a five-button wheel mouse (ID 04 after its own).
 enum class Ps2Model { plain, wheel, five };
 
+// A PS/2 mouse's sample rate and resolution code (0-3: 1, 2, 4, 8 counts a millimetre).
+struct Ps2Setup {
+  uint8_t rate = 100, resolution = 2;
+};
+
 struct DriveMapping {
   char letter = 'C';  // upper case
   std::filesystem::path dir;
@@ -23,6 +28,10 @@ struct DriveMapping {
 struct Settings {
   MouseKind mouse = MouseKind::ps2;
   Ps2Model ps2_model = Ps2Model::plain;
+  // What the driver sets the PS/2 mouse to each time it has reset it, as a host's kernel keeps
+  // its own PS/2 mouse (psmouse: 100 a second, 8 counts a millimetre); nothing leaves the
+  // mouse at its defaults.
+  std::optional<Ps2Setup> ps2_setup;
   bool mono = false;
   std::vector<DriveMapping> drives;
   char current_drive = 'C';

@@ -51,7 +51,7 @@ void write_all(int fd, const char* data, size_t size) {
   }
 }
 
-// The rest is async-signal-safe: write, tcsetattr, sigaction, raise.
+// The rest is async-signal-safe: write, pwrite, tcsetattr, sigaction, raise.
 void enter_screen() {
   tcsetattr(state.in, TCSANOW, &state.raw);
   write_all(state.out, state.enter.data(), state.enter.size());
@@ -65,6 +65,21 @@ void leave_screen() {
   tcsetattr(state.in, TCSANOW, &state.saved);
 }
 
+const LeaveWrite* volatile leave_writes[4] = {};
+
+void make_leave_writes() {
+  for (const LeaveWrite* w : leave_writes) {
+    if (w && w->armed) [[maybe_unused]]
+      ssize_t n = pwrite(w->fd, w->bytes, w->size, 0);
+  }
+}
+
+// However the process ends: the terminal, then what else was to be put back.
+void put_back() {
+  leave_screen();
+  make_leave_writes();
+}
+
 void wake(char why) {
   int saved = errno;
   [[maybe_unused]] ssize_t n = ::write(state.wake_write, &why, 1);
@@ -72,7 +87,7 @@ void wake(char why) {
 }
 
 void on_ending_signal(int sig) {
-  leave_screen();
+  put_back();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered with its default action once the handler returns
 }
@@ -133,6 +148,19 @@ void write_fully(int fd, std::string_view bytes) {
   write_all(fd, bytes.data(), bytes.size());
 }
 
+void write_on_leaving(const LeaveWrite& write) {
+  for (auto& slot : leave_writes) {
+    if (slot) continue;
+    slot = &write;
+    return;
+  }
+}
+
+void forget_on_leaving(const LeaveWrite& write) {
+  for (auto& slot : leave_writes)
+    if (slot == &write) slot = nullptr;
+}
+
 Tty::Tty(std::string enter, std::string leave) {
   if (state.wake_read >= 0) throw std::logic_error("one terminal at a time");
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &state.saved) != 0)
@@ -167,7 +195,7 @@ Tty::Tty(std::string enter, std::string leave) {
   state.raw.c_cc[VTIME] = 0;
 
   static bool guarded = false;
-  if (!guarded) std::atexit(leave_screen);  // a program that calls exit() gets it back too
+  if (!guarded) std::atexit(put_back);  // a program that calls exit() gets it back too
   guarded = true;
   install_handlers();
   enter_screen();
@@ -224,7 +252,7 @@ std::optional<Tty::Size> Tty::size_of(int fd) {
 }
 
 void Tty::hang_up() {
-  leave_screen();
+  put_back();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
   std::_Exit(128 + SIGHUP);  // SIGHUP blocked or ignored by whoever started us

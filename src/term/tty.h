@@ -1,4 +1,6 @@
 #pragma once
+#include <csignal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +9,20 @@ namespace term {
 
 // Writes all of `bytes`, waiting while the descriptor is full; async-signal-safe.
 void write_fully(int fd, std::string_view bytes);
+
+// A write prepared beforehand, made however the process ends with the terminal given back (the
+// ending and fatal signals, exit(), a hangup) while its owner keeps it armed: `size` bytes to
+// `fd` at offset 0, with pwrite, which is safe in a signal handler. For settings of a device
+// that must not outlive the program.
+struct LeaveWrite {
+  int fd = -1;
+  char bytes[16] = {};
+  size_t size = 0;
+  volatile sig_atomic_t armed = 0;
+};
+// Until forgotten (a few at once; more are not kept).
+void write_on_leaving(const LeaveWrite& write);
+void forget_on_leaving(const LeaveWrite& write);
 
 // The terminal on standard input, taken over by a full-screen program: raw mode (every key
 // is a key, no echo, no signals from Ctrl+C or Ctrl+Z, no flow control) and the program's

@@ -1,19 +1,26 @@
 // mtest on a real Linux kernel, run inside a throw-away guest (tests/guest/run): a uinput
-// mouse and the guest's PS/2 mouse under psmouse as the host mouse, mtest in a pty.
+// mouse, and QEMU's own PS/2 mouse under psmouse moved through QEMU's monitor, as the host
+// mouse, mtest in a pty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "hostmouse/recording.h"
@@ -104,40 +111,78 @@ struct Hand {
   }
 };
 
-// The guest's PS/2 mouse moved from inside: the controller's command D3 puts a byte in its
-// output buffer as if the mouse had sent it, and psmouse reads it as the mouse's.
-class Ps2Injector {
+// QEMU's own PS/2 mouse, which psmouse runs in the guest, moved through QEMU's monitor by the
+// relay on the host (tests/guest/run) over the guest's second serial port. QEMU traces what its
+// mouse is sent, so the bytes that reached the device can be told too.
+class QemuMouse {
  public:
-  Ps2Injector() : fd_(open("/dev/port", O_RDWR)) {}
-  ~Ps2Injector() {
+  QemuMouse() : fd_(open("/dev/ttyS1", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    termios raw{};
+    if (fd_ < 0 || tcgetattr(fd_, &raw) != 0) return;
+    cfmakeraw(&raw);
+    cfsetspeed(&raw, B115200);
+    tcsetattr(fd_, TCSANOW, &raw);
+    tcflush(fd_, TCIOFLUSH);
+  }
+  ~QemuMouse() {
     if (fd_ >= 0) close(fd_);
   }
-  bool ok() const { return fd_ >= 0; }
-  // One packet of the ImPS/2 Explorer protocol the guest's psmouse speaks: four bytes.
-  void packet(int dx, int dy, uint8_t buttons) {
-    int up = -dy;
-    uint8_t first = uint8_t(0x08 | (buttons & 7) | (dx < 0 ? 0x10 : 0) | (up < 0 ? 0x20 : 0));
-    for (uint8_t b : {first, uint8_t(dx & 0xFF), uint8_t(up & 0xFF), uint8_t(0)}) aux_byte(b);
+  // The relay answers.
+  bool ok() { return fd_ >= 0 && ask("sync") == "ok"; }
+  void move(int dx, int dy) { say("mouse_move " + std::to_string(dx) + " " + std::to_string(dy)); }
+  void buttons(uint8_t held) { say("mouse_button " + std::to_string(held)); }
+  // The frames at their times (a move, then the buttons where they change), made by now.
+  void play(const std::vector<RecordedFrame>& frames) {
+    auto start = std::chrono::steady_clock::now();
+    for (const RecordedFrame& f : frames) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(f.time));
+      if (f.dx || f.dy) move(f.dx, f.dy);
+      if (f.buttons != held_) buttons(f.buttons);
+      held_ = f.buttons;
+    }
+    ask("sync");
+  }
+  // The bytes the mouse was sent since the last call, as QEMU traced them.
+  std::vector<int> bytes_sent() {
+    std::istringstream answer(ask("mouse-bytes"));
+    std::string word;
+    answer >> word;
+    std::vector<int> bytes;
+    for (int b; answer >> b;) bytes.push_back(b);
+    return bytes;
   }
 
  private:
-  // Until the status bits in `mask` are clear: 0x02 the controller has taken what was written,
-  // 0x01 the kernel has read the byte in the output buffer.
-  void wait_clear(uint8_t mask) {
-    uint8_t status = mask;
-    for (int i = 0; i < 100000 && (status & mask); ++i) pread(fd_, &status, 1, 0x64);
+  void say(const std::string& line) {
+    std::string text = line + "\n";
+    if (write(fd_, text.data(), text.size()) != ssize_t(text.size())) std::perror("ttyS1");
   }
-  void aux_byte(uint8_t b) {
-    uint8_t command = 0xD3;
-    // A byte put in while the last is still unread would take its place, and psmouse would
-    // lose its step in the packets.
-    wait_clear(0x03);
-    pwrite(fd_, &command, 1, 0x64);
-    wait_clear(0x02);
-    pwrite(fd_, &b, 1, 0x60);
+  std::string ask(const std::string& line) {
+    say(line);
+    std::string answer;
+    for (char c; answer.empty() || answer.back() != '\n';) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 10000) != 1 || read(fd_, &c, 1) != 1) return "";
+      answer += c;
+    }
+    answer.pop_back();
+    return answer;
   }
+
   int fd_;
+  uint8_t held_ = 0;
 };
+
+// Whether `bytes` holds `run`, in a row.
+bool sent(const std::vector<int>& bytes, const std::vector<int>& run) {
+  return std::search(bytes.begin(), bytes.end(), run.begin(), run.end()) != bytes.end();
+}
+
+std::string bytes_text(const std::vector<int>& bytes) {
+  std::string text;
+  for (int b : bytes) text += " " + std::to_string(b);
+  return text;
+}
 
 std::optional<std::string> psmouse_event_device() {
   for (const auto& e : std::filesystem::directory_iterator("/sys/class/input")) {
@@ -231,40 +276,117 @@ TEST(GuestUinput, AUserWithoutReadAccessIsToldWhatToDo) {
   }
 }
 
-TEST(GuestPsmouse, SetReportRateAndResolutionSetThePs2MouseAndTheEndPutsThemBack) {
-  auto device = psmouse_event_device();
-  ASSERT_TRUE(device) << "no PS/2 mouse under psmouse";
-  Ps2Injector ps2;
-  ASSERT_TRUE(ps2.ok()) << "/dev/port";
-  std::filesystem::path port = std::filesystem::path("/sys/class/input") /
-                               std::filesystem::path(*device).filename() / "device/device";
-  std::string rate0 = read_file(port / "rate"), resolution0 = read_file(port / "resolution");
-  auto s = start("auto");
-  ASSERT_TRUE(at_main_screen(*s));
-  Hand hand{[&](const std::vector<RecordedFrame>& frames) {
-              for (const RecordedFrame& f : frames) ps2.packet(f.dx, f.dy, f.buttons);
-            },
-            *s};
-  hand.to_cell(24, 13);  // PS/2 Mouse Attr.
-  ASSERT_TRUE(hand.click()) << "the PS/2 mouse's button lit the lamp";
-  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 1, 23, "LEFT Button or KEY to select."); }));
-  s->send("3");  // Set Report Rate
-  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 3, 8, " 1)  10 rps/s "); }));
-  s->send("3");  // 40
-  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 19, 16, "  40 Reports per second"); }));
+// The guest's PS/2 mouse under psmouse, moved by QEMU, as mtest's host mouse; its attributes.
+class GuestPsmouse : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto device = psmouse_event_device();
+    ASSERT_TRUE(device) << "no PS/2 mouse under psmouse";
+    ASSERT_TRUE(qemu.ok()) << "no relay to QEMU's monitor on /dev/ttyS1";
+    port = std::filesystem::path("/sys/class/input") / std::filesystem::path(*device).filename() /
+           "device/device";
+    rate0 = read_file(port / "rate");
+    resolution0 = read_file(port / "resolution");
+    s = start("auto");
+    ASSERT_TRUE(at_main_screen(*s));
+    qemu.bytes_sent();  // what psmouse sent it before
+  }
+  Hand hand() {
+    return {[&](const std::vector<RecordedFrame>& frames) { qemu.play(frames); }, *s};
+  }
+  void open_attribute_screen() {
+    Hand h = hand();
+    h.to_cell(24, 13);  // PS/2 Mouse Attr.
+    ASSERT_TRUE(h.click()) << "the PS/2 mouse's button lit the lamp\n" << screen(*s);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, 1, 23, "LEFT Button or KEY to select."); }));
+  }
+  // Set Report Rate, the `choice`th rate, until the status panel shows `shown`.
+  void set_rate(const char* choice, const std::string& shown) {
+    s->send("3");
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, 3, 8, " 1)  10 rps/s "); }));
+    s->send(choice);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, 19, 16, shown); })) << screen(*s);
+  }
+  void set_resolution(const char* choice, const std::string& shown) {
+    s->send("4");
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, 3, 8, " 1)  1 count/mm "); }));
+    s->send(choice);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, 19, 15, shown); })) << screen(*s);
+  }
+  void expect_put_back() {
+    EXPECT_EQ(read_file(port / "rate"), rate0) << "put back at the end";
+    EXPECT_EQ(read_file(port / "resolution"), resolution0);
+    std::vector<int> bytes = qemu.bytes_sent();
+    EXPECT_TRUE(sent(bytes, {0xF3, std::stoi(rate0)})) << "reached the mouse:" << bytes_text(bytes);
+    EXPECT_TRUE(sent(bytes, {0xE8, 3})) << bytes_text(bytes);
+  }
+
+  QemuMouse qemu;
+  std::filesystem::path port;
+  std::string rate0, resolution0;
+  std::unique_ptr<PtySession> s;
+};
+
+// The attribute screen shows the mouse as psmouse keeps it; its settings reach the mouse, and
+// the end puts psmouse's back.
+TEST_F(GuestPsmouse, TheAttributeScreenShowsAndSetsTheMouseAndTheEndPutsItBack) {
+  ASSERT_EQ(resolution0, "200") << "psmouse's own";
+  open_attribute_screen();
+  EXPECT_TRUE(shows(*s, 19, 15, "   8 Count(s) / mm")) << "200 dots an inch\n" << screen(*s);
+  EXPECT_TRUE(
+      shows(*s, 19, 16, " " + std::string(3 - rate0.size(), ' ') + rate0 + " Reports per second"));
+  set_rate("3", "  40 Reports per second");
   EXPECT_EQ(read_file(port / "rate"), "40");
-  s->send("4");  // Set Resolution
-  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 3, 8, " 1)  1 count/mm "); }));
-  s->send("2");  // 2 counts a millimetre: 50 dots an inch
-  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 19, 15, "   2 Count(s) / mm"); }));
+  set_resolution("2", "   2 Count(s) / mm");
   EXPECT_EQ(read_file(port / "resolution"), "50");
-  std::printf("psmouse rate %s -> 40, resolution %s -> 50\n", rate0.c_str(), resolution0.c_str());
+  std::vector<int> bytes = qemu.bytes_sent();
+  EXPECT_TRUE(sent(bytes, {0xF3, 40}) && sent(bytes, {0xE8, 1})) << bytes_text(bytes);
+  std::printf("psmouse rate %s -> 40, resolution %s -> 50; the mouse was sent%s\n", rate0.c_str(),
+              resolution0.c_str(), bytes_text(bytes).c_str());
   s->send("9");
   ASSERT_TRUE(at_main_screen(*s));
   s->send("q");
   ASSERT_TRUE(s->wait_exit(30000).has_value());
-  EXPECT_EQ(read_file(port / "rate"), rate0) << "put back at the end";
-  EXPECT_EQ(read_file(port / "resolution"), resolution0);
+  expect_put_back();
+}
+
+class GuestPsmouseEnded : public GuestPsmouse, public testing::WithParamInterface<int> {};
+
+// Ended by a signal (SIGHUP: the terminal window closed), mtest still puts the mouse back.
+TEST_P(GuestPsmouseEnded, BySignalPutsTheMouseBack) {
+  open_attribute_screen();
+  set_rate("1", "  10 Reports per second");
+  set_resolution("1", "   1 Count(s) / mm");
+  ASSERT_EQ(read_file(port / "rate"), "10");
+  qemu.bytes_sent();
+  kill(s->pid(), GetParam());
+  auto status = s->wait_exit(30000);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam());
+  expect_put_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GuestPsmouseEnded, testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
+
+// Stopped (SIGSTOP) for 300 ms while the mouse clicks for 30 ms: the click is seen once mtest
+// runs again, as the kernel's stamps say when it happened.
+TEST_F(GuestPsmouse, AClickWhileMtestIsStoppedIsSeen) {
+  hand().to_cell(5, 16);  // Report Rate
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 43, 19, " 40  Y  128"); })) << screen(*s);
+  kill(s->pid(), SIGSTOP);
+  qemu.play({{100 * kMillisecond, 0, 0, 1}, {130 * kMillisecond, 0, 0, 0}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(170));
+  kill(s->pid(), SIGCONT);
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 1, 23, "LEFT Button or KEY to select."); }))
+      << "the click opened Report Rate\n"
+      << screen(*s);
+  s->send("6");
+  ASSERT_TRUE(s->wait_for([&] { return shows(*s, 2, 20, "Reports in one second"); }));
+  s->send(" ");
+  ASSERT_TRUE(at_main_screen(*s));
+  s->send("q");
+  ASSERT_TRUE(s->wait_exit(30000).has_value());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,10 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {rel(1, REL_WHEEL, 1), syn(1), key(2, BTN_SIDE, 1), syn(2), key(3, BTN_LEFT, 1),
                     syn(3), key(4, BTN_LEFT, 2), syn(4), rel(5, REL_X, 0), syn(5)},
                    {{3, 0, 0, 1}}},
-        FramesCase{"EventsLostDropTheRestOfTheirFrame",
+        FramesCase{"EventsLostDropTheMotionOfTheirFrame",
                    {rel(1, REL_X, 5), syn(1, SYN_DROPPED), rel(1, REL_X, 7), syn(1),
                     rel(9, REL_X, 2), syn(9)},
-                   {{9, 2, 0, 0}}}),
+                   {{9, 2, 0, 0}}},
+        // libevdev's account after a loss: the buttons as they are now.
+        FramesCase{"ButtonsAfterALossAreTheirStateNow",
+                   {key(1, BTN_LEFT, 1), rel(1, REL_X, 5), syn(1, SYN_DROPPED), key(1, BTN_LEFT, 0),
+                    key(1, BTN_RIGHT, 1), syn(1), key(2, BTN_LEFT, 1), syn(2, SYN_DROPPED), syn(2)},
+                   {{1, 0, 0, 2}, {2, 0, 0, 3}}},
+        FramesCase{"CountsBeyondAnIntStopAtItsLimit",
+                   {rel(1, REL_X, 2147483647), rel(1, REL_X, 2147483647),
+                    rel(1, REL_Y, -2147483647 - 1), rel(1, REL_Y, -2147483647 - 1), syn(1)},
+                   {{1, 2147483647, -2147483647, 0}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct Carry {
@@ -92,6 +102,23 @@ TEST(FrameCounts, WhatDoesNotFitGoesInTheNextPacketsAndNothingIsLost) {
     while (counts.carrying()) packets.push_back(counts.take());
     EXPECT_EQ(packets, c.packets) << c.frames.front().first;
   }
+}
+
+// Counts that no mouse makes (a recording may hold anything) add up without overflow, and no
+// more than a second of full packets is carried.
+TEST(FrameCounts, NoMoreThanASecondOfPacketsIsCarried) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  pc::FrameCounts counts(-256, 255);
+  counts.add(kMost, -kMost);
+  counts.add(kMost, -kMost);
+  int packets = 0, x = 0, y = 0;
+  for (; counts.carrying(); ++packets) {
+    auto [dx, dy] = counts.take();
+    x += dx;
+    y += dy;
+  }
+  EXPECT_EQ(std::pair(x, y), std::pair(pc::kMostCarried, -pc::kMostCarried));
+  EXPECT_EQ(packets, 201);
 }
 
 }  // namespace

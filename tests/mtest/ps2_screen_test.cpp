@@ -148,6 +148,19 @@ TEST(AttributeScreen, ResetLeavesTheDeviceSilentAndTheMenuOnKeys) {
   EXPECT_EQ(f.attr_at(26, 3), 0x1F);
 }
 
+// A PS/2 mouse as the host's kernel keeps it (psmouse: 8 counts a millimetre): the panel shows
+// the device's settings from the first look; a reset gives the mouse's own defaults.
+TEST(AttributeScreen, AMouseTheHostSetUpShowsItsSettingsUntilReset) {
+  MtestRun run;
+  run.settings.ps2_setup = pc::Ps2Setup{60, 3};
+  open_attribute_screen(run).checkpoint("entry").type("2").wait_ms(300).checkpoint("reset");
+  run.run();
+  EXPECT_EQ(text(run, "entry", 19, 15, 18), "   8 Count(s) / mm");
+  EXPECT_EQ(text(run, "entry", 19, 16, 23), "  60 Reports per second");
+  EXPECT_EQ(text(run, "reset", 19, 15, 18), "   4 Count(s) / mm");
+  EXPECT_EQ(text(run, "reset", 19, 16, 23), " 100 Reports per second");
+}
+
 TEST(AttributeScreen, PackageSizeWarnsThenSaysWhatWasSet) {
   MtestRun run;
   open_attribute_screen(run).type("6").wait_ms(300).checkpoint("warning").type("3");

@@ -42,7 +42,8 @@ TerminalHost::TerminalHost(std::string program,
       decoder_(utf8_),
       screen_(term::screen_options(getenv)),
       mouse_(mouse),
-      looked_(now()) {
+      looked_(now()),
+      promised_(looked_) {
   const char* term = getenv("TERM");
   const bool linux_console = term && std::string_view(term).starts_with("linux");
   term::ScreenModes modes = terminal_modes(linux_console, term::Tty::size_of(STDIN_FILENO));
@@ -221,8 +222,9 @@ void TerminalHost::read_input() {
   // A recording's reports also fall due with time alone.
   frames_.clear();
   if (mouse_ && (mouse_readable || mouse_->next_due() <= read_at)) {
-    mouse_->read(read_at, frames_);
-    // A host mouse's report happened when the device made it.
+    // A host mouse's report is played at the time the device made it, or where it falls in
+    // after what the machine may have run already.
+    mouse_->read(read_at, promised_, frames_);
     for (const hostmouse::MouseFrame& f : frames_)
       accept({f.time, MotionEvent{f.dx, f.dy, f.buttons}});
   }
@@ -259,6 +261,7 @@ Micros TerminalHost::take_events(std::vector<TimedEvent>& out) {
   handle_signals();
   out.insert(out.end(), ready_.begin(), ready_.end());
   ready_.clear();
+  promised_ = looked_;
   return looked_;
 }
 

@@ -95,13 +95,15 @@ int run_terminal_program(const TerminalProgram& program, int argc, char** argv) 
       std::fprintf(stderr, "%s: %s\n", program.name, choice.error.c_str());
       return 2;
     }
-    hostmouse::HostMouseOpening mouse =
-        hostmouse::open_host_mouse(choice.choice, timing::monotonic_now());
+    hostmouse::HostMouseOpening mouse = hostmouse::open_host_mouse(choice.choice);
     if (!mouse.error.empty()) {
       std::fprintf(stderr, "%s: NORVANE_HOST_MOUSE=%s: %s\n", program.name,
                    choice.choice.setting().c_str(), mouse.error.c_str());
       return 2;
     }
+    // The emulated mouse is what the host's kernel made of its PS/2 mouse, until it is set.
+    if (auto ps2 = mouse.mouse ? mouse.mouse->ps2_values() : std::nullopt)
+      settings.settings.ps2_setup = Ps2Setup{uint8_t(ps2->rate), uint8_t(ps2->resolution)};
     int status;
     {
       TerminalHost host(program.name, environment, mouse.mouse.get());

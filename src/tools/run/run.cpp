@@ -288,8 +288,7 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
                    "in a terminal and reads its keyboard and mouse there.\n");
       return 2;
     }
-    hostmouse::HostMouseOpening mouse =
-        hostmouse::open_host_mouse(choice.choice, timing::monotonic_now());
+    hostmouse::HostMouseOpening mouse = hostmouse::open_host_mouse(choice.choice);
     if (!mouse.error.empty()) {
       std::fprintf(stderr, "menutool: NORVANE_HOST_MOUSE=%s: %s\n", choice.choice.setting().c_str(),
                    mouse.error.c_str());

@@ -1,5 +1,5 @@
-// A Linux input device as the host mouse, through libevdev: the kernel's reports with its own
-// timestamps on CLOCK_MONOTONIC, the device grabbed while the program runs.
+// A Linux input device as an event source, through libevdev: the kernel's events with its own
+// stamps on CLOCK_MONOTONIC, the device grabbed while the program runs.
 #include <dirent.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
@@ -12,11 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 
-#include "hostmouse/host_mouse.h"
-#include "hostmouse/input_frames.h"
+#include "hostmouse/event_source.h"
+#include "hostmouse/psmouse.h"
+#include "hostmouse/recording_source.h"
 
 namespace hostmouse {
 
@@ -55,7 +54,7 @@ Micros micros(const timeval& t) {
   return Micros(t.tv_sec) * kSecond + t.tv_usec;
 }
 
-// A device opened and described by libevdev.
+// A device opened and described by libevdev, for looking at.
 struct Device {
   int fd = -1;
   libevdev* dev = nullptr;
@@ -97,103 +96,60 @@ std::vector<std::string> event_devices() {
   return paths;
 }
 
-// The sysfs attributes of a PS/2 mouse that Linux's psmouse driver runs: /sys/class/input/
-// eventN/device is the input device, its device the serio port.
-struct PsmouseAttributes {
-  std::filesystem::path dir;
-  std::optional<std::string> rate, resolution;  // as found, put back at the end
-
-  static std::optional<PsmouseAttributes> of(const std::string& device_path) {
-    std::error_code ec;
-    auto node = std::filesystem::canonical(device_path, ec).filename();
-    std::filesystem::path port = std::filesystem::path("/sys/class/input") / node / "device/device";
-    auto driver = std::filesystem::read_symlink(port / "driver", ec);
-    if (ec || driver.filename() != "psmouse") return std::nullopt;
-    PsmouseAttributes a{port, read(port / "rate"), read(port / "resolution")};
-    return a;
-  }
-  static std::optional<std::string> read(const std::filesystem::path& file) {
-    if (access(file.c_str(), W_OK) != 0) return std::nullopt;
-    std::ifstream in(file);
-    std::string value;
-    if (!(in >> value)) return std::nullopt;
-    return value;
-  }
-  void write(const char* attribute, const std::string& value) const {
-    std::ofstream out(dir / attribute);
-    out << value << '\n';
-  }
-};
-
-class EvdevMouse : public HostMouse {
+class EvdevSource : public EventSource {
  public:
-  EvdevMouse(std::string path, int fd, libevdev* dev)
-      : path_(std::move(path)), fd_(fd), dev_(dev), psmouse_(PsmouseAttributes::of(path_)) {
-    name_ = libevdev_get_name(dev_);
-  }
-  ~EvdevMouse() override {
-    if (psmouse_) {  // the desktop's mouse goes back to what it was
-      if (psmouse_->rate) psmouse_->write("rate", *psmouse_->rate);
-      if (psmouse_->resolution) psmouse_->write("resolution", *psmouse_->resolution);
-    }
+  EvdevSource(const std::string& path, int fd, libevdev* dev)
+      : EventSource(path, libevdev_get_name(dev)),
+        fd_(fd),
+        dev_(dev),
+        psmouse_(PsmouseAttributes::of(path)) {}
+  ~EvdevSource() override {
     libevdev_free(dev_);
     if (fd_ >= 0) close(fd_);  // and the grab ends with it
   }
 
   int fd() const override { return fd_; }
+  bool stamped_on_host_clock() const override { return true; }
+  PsmouseAttributes* psmouse() override { return psmouse_.get(); }
 
-  void read(Micros, std::vector<MouseFrame>& out) override {
-    if (fd_ < 0) return;
+  std::optional<InputEvent> next() override {
+    if (fd_ < 0) return std::nullopt;
     input_event ev{};
-    unsigned flag = LIBEVDEV_READ_FLAG_NORMAL;
     for (;;) {
-      int rc = libevdev_next_event(dev_, flag, &ev);
-      if (rc == LIBEVDEV_READ_STATUS_SYNC) {
-        // Events were lost: libevdev replays the state that changed meanwhile.
-        if (flag == LIBEVDEV_READ_FLAG_NORMAL && ev.type == EV_SYN && ev.code == SYN_DROPPED) {
-          flag = LIBEVDEV_READ_FLAG_SYNC;
-          continue;
-        }
+      int rc = libevdev_next_event(dev_, flag_, &ev);
+      if (rc == LIBEVDEV_READ_STATUS_SYNC && flag_ == LIBEVDEV_READ_FLAG_NORMAL) {
+        // Events were lost: the SYN_DROPPED, then libevdev's account of the state that changed
+        // meanwhile.
+        flag_ = LIBEVDEV_READ_FLAG_SYNC;
       } else if (rc == -EAGAIN) {
-        if (flag == LIBEVDEV_READ_FLAG_NORMAL) return;
-        flag = LIBEVDEV_READ_FLAG_NORMAL;
+        if (flag_ == LIBEVDEV_READ_FLAG_NORMAL) return std::nullopt;
+        flag_ = LIBEVDEV_READ_FLAG_NORMAL;  // in step again
         continue;
-      } else if (rc != LIBEVDEV_READ_STATUS_SUCCESS) {
+      } else if (rc < 0) {
         gone(-rc);
-        return;
+        return std::nullopt;
       }
-      if (auto report = frames_.add({micros(ev.time), ev.type, ev.code, ev.value}))
-        out.push_back(*report);
+      return InputEvent{micros(ev.time), ev.type, ev.code, ev.value};
     }
-  }
-
-  void set_rate(int rate) override {
-    if (psmouse_ && psmouse_->rate) psmouse_->write("rate", std::to_string(rate));
-  }
-  void set_resolution(int code) override {
-    // psmouse takes the resolution in dots per inch: 25, 50, 100, 200 for the codes 0-3.
-    if (psmouse_ && psmouse_->resolution)
-      psmouse_->write("resolution", std::to_string(25 << std::clamp(code, 0, 3)));
   }
 
  private:
   void gone(int error) {
-    ended_ = "the mouse " + path_ + " (" + name_ + ") went away";
-    if (error != ENODEV) ended_ += std::string(": ") + std::strerror(error);
-    ended_ += "; it moved the emulated mouse no more.";
+    std::string why = "the mouse " + path() + " (" + name() + ") went away";
+    if (error != ENODEV) why += std::string(": ") + std::strerror(error);
+    end(why + "; it moved the emulated mouse no more.");
     close(fd_);
     fd_ = -1;
   }
 
-  std::string path_, name_;
   int fd_;
   libevdev* dev_;
-  std::optional<PsmouseAttributes> psmouse_;
-  InputFrames frames_;
+  unsigned flag_ = LIBEVDEV_READ_FLAG_NORMAL;
+  std::unique_ptr<PsmouseAttributes> psmouse_;
 };
 
-HostMouseOpening open_device(const std::string& path, bool grab) {
-  HostMouseOpening r;
+EventSourceOpening open_device(const std::string& path, bool grab) {
+  EventSourceOpening r;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     r.error = path + ": " + std::strerror(errno);
@@ -215,21 +171,41 @@ HostMouseOpening open_device(const std::string& path, bool grab) {
   std::string name = libevdev_get_name(dev);
   if (!is_mouse(dev))
     return fail(path + " (" + name + ") is not a mouse: it lacks REL_X, REL_Y or BTN_LEFT");
-  // Reports stamped on the machine's clock.
+  // Events stamped on the machine's clock.
   if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) < 0)
     return fail(path + ": cannot set its clock: " + std::strerror(errno));
   if (grab && libevdev_grab(dev, LIBEVDEV_GRAB) < 0)
     return fail(path + " (" + name +
                 ") is held by another program; NORVANE_HOST_MOUSE_GRAB=0 does not take it for "
                 "this one alone");
-  r.mouse = std::make_unique<EvdevMouse>(path, fd, dev);
+  r.source = std::make_unique<EvdevSource>(path, fd, dev);
+  return r;
+}
+
+EventSourceOpening open_automatic(bool grab) {
+  std::string found, unreadable;
+  for (const std::string& path : event_devices()) {
+    Device d(path);
+    if (!d.ok()) {
+      if (d.error == EACCES || d.error == EPERM) unreadable += " " + path;
+      continue;
+    }
+    if (is_mouse(d.dev)) return open_device(path, grab);
+    found += "\n  " + path + "  " + d.name();
+  }
+  EventSourceOpening r;
+  r.error = "no mouse among the input devices (none has REL_X, REL_Y and BTN_LEFT)";
+  r.error +=
+      found.empty() ? "; there are none readable in " + std::string(kInputDir) : "; found:" + found;
+  if (!unreadable.empty())
+    r.error += "\nnot readable:" + unreadable + "; " + std::string(kAccessHint);
   return r;
 }
 
 }  // namespace
 
 std::string list_mice() {
-  std::string mice, others, unreadable, taken;
+  std::string mice, unreadable, taken;
   for (const std::string& path : event_devices()) {
     Device d(path);
     if (!d.ok()) {
@@ -254,44 +230,20 @@ std::string list_mice() {
   return text;
 }
 
-namespace {
-HostMouseOpening open_automatic(bool grab) {
-  std::string found, unreadable;
-  for (const std::string& path : event_devices()) {
-    Device d(path);
-    if (!d.ok()) {
-      if (d.error == EACCES || d.error == EPERM) unreadable += " " + path;
-      continue;
-    }
-    if (is_mouse(d.dev)) return open_device(path, grab);
-    found += "\n  " + path + "  " + d.name();
-  }
-  HostMouseOpening r;
-  r.error =
-      "no mouse among the input devices (none has REL_X, REL_Y "
-      "and BTN_LEFT)";
-  r.error +=
-      found.empty() ? "; there are none readable in " + std::string(kInputDir) : "; found:" + found;
-  if (!unreadable.empty())
-    r.error += "\nnot readable:" + unreadable + "; " + std::string(kAccessHint);
-  return r;
-}
-}  // namespace
-
-HostMouseOpening open_host_mouse(const Choice& choice, Micros now) {
+EventSourceOpening open_event_source(const Choice& choice) {
   using Source = Choice::Source;
   if (choice.source == Source::terminal) return {};
   if (choice.source == Source::automatic) return open_automatic(choice.grab);
   struct stat st {};
   if (stat(choice.path.c_str(), &st) != 0) {
-    HostMouseOpening r;
+    EventSourceOpening r;
     r.error = choice.path + ": " + std::strerror(errno);
     if (errno == EACCES) r.error += "; " + std::string(kAccessHint);
     return r;
   }
   if (S_ISCHR(st.st_mode)) return open_device(choice.path, choice.grab);
-  if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) return open_recording(choice.path, now);
-  HostMouseOpening r;
+  if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) return open_recording(choice.path);
+  EventSourceOpening r;
   r.error = choice.path + " is neither an input device nor a recording";
   return r;
 }
