@@ -294,6 +294,16 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
        "o [|\xe6"
        "f2n\x1b"
        "[r1m"sv},
+      {15,
+       "bc\x06"
+       "\x0a"
+       "o [|miaf0n\xe2"
+       "\xa4"
+       "\x93"
+       "cjjjjjjj\x06"
+       "\x0a"
+       "o [|af2n\x1b"
+       "[r1m"sv},
   };
   for (const Case& c : cases) {
     ChildScreen screen(24, 8, true);

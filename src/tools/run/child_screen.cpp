@@ -287,9 +287,15 @@ std::vector<term::Scroll> ChildScreen::take_scrolls() {
 }
 
 void ChildScreen::feed(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size(); at += kPiece) {
-    std::string_view piece = bytes.substr(at, kPiece);
-    vterm_input_write(vt_, piece.data(), piece.size());
+  while (!bytes.empty()) {
+    // Cut between characters: libvterm takes one split between writes badly.
+    size_t n = std::min(kPiece, bytes.size());
+    for (int back = 0; back < 3 && n < bytes.size() && n > 1 &&
+                       (static_cast<unsigned char>(bytes[n]) & 0xc0) == 0x80;
+         ++back)
+      --n;
+    vterm_input_write(vt_, bytes.data(), n);
+    bytes.remove_prefix(n);
   }
 }
 
@@ -337,6 +343,7 @@ void ChildScreen::write(std::string_view bytes) {
       bytes.remove_prefix(step.text);
     }
   }
+  reader_.end_of_write();
 }
 
 void ChildScreen::resize(int cols, int rows) {

@@ -23,6 +23,8 @@ class StreamReader {
   };
   // `faint` is the pen's now. A step takes at least one byte of a non-empty `bytes`.
   Step next(std::string_view bytes, bool faint);
+  // The program's write ends here: the next may finish a character begun in this one.
+  void end_of_write();
 
  private:
   enum class State { text, escape, escape_intermediate, designate, csi, string, string_escape };
@@ -39,9 +41,12 @@ class StreamReader {
   bool private_ = false, intermediate_ = false;
   char intermediate_byte_ = 0;
   int designating_ = 0;  // the set an ESC ( ) * + names
-  // Continuation bytes still to come of a UTF-8 character, and whether all before were whole.
+  // Continuation bytes still to come of a UTF-8 character; what the text so far leaves libvterm
+  // holding.
   int utf8_expected_ = 0;
-  bool utf8_whole_ = true;
+  bool utf8_damaged_ = false;  // damaged text came: until a reset
+  bool utf8_unsure_ = false;   // a split character came: until one comes whole
+  bool utf8_split_ = false;    // the character being read began in an earlier write
   // The modes text depends on.
   bool insert_ = false, side_margins_ = false;
   std::array<bool, 4> ascii_set_{true, true, true, true};  // G0..G3 are ASCII
