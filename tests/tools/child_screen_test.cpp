@@ -304,6 +304,33 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
        "\x0a"
        "o [|af2n\x1b"
        "[r1m"sv},
+      {48,
+       "bcd\x0f"
+       "\x13"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "t\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "\x0a"
+       "[0H\x0a"
+       "\x0a"
+       "\x1b"
+       "d\x0b"
+       "[0mx\x1b"
+       ")[2;fain22m"sv},
   };
   for (const Case& c : cases) {
     ChildScreen screen(24, 8, true);

@@ -19,6 +19,11 @@ bool printable(unsigned char c) {
   return c >= 0x20 && c < 0x7f;
 }
 
+// After ESC: the bytes that begin a CSI or a string, also after intermediates.
+bool opens_sequence(unsigned char c) {
+  return c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
 // The parameters of a CSI: each one's first number (sub-parameters after ':' go with it), and
 // whether it had sub-parameters.
 struct Parameter {
@@ -150,7 +155,7 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
     case State::escape_intermediate:
       // libvterm opens a CSI or a string whatever came between; what is beyond ASCII goes
       // unseen.
-      if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+      if (opens_sequence(c)) {
         escape(c);
       } else if (c >= 0x30 && c <= 0x7e) {
         state_ = State::text;
@@ -159,7 +164,9 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
       }
       return;
     case State::designate:
-      if (c >= 0x30 && c <= 0x7e) {
+      if (opens_sequence(c)) {
+        escape(c);
+      } else if (c >= 0x30 && c <= 0x7e) {
         // A name of more than one byte: another set, or none, taken as not ASCII either way.
         const bool ascii = c == 'B' && !intermediate_;
         ascii_set_[size_t(designating_)] = ascii;
