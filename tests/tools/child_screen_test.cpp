@@ -60,6 +60,38 @@ TEST(ChildScreen, TellsTheKeyboardModesTheProgramAskedFor) {
   EXPECT_EQ(screen.take_replies(), "");  // asking for the modes sends the program nothing
 }
 
+// The program's screen beside libvterm's own, given the same output: the characters and the
+// cursor, and with `pens` the pens of what is not blank and the backgrounds.
+void expect_cells_of(const ChildScreen& screen, const VtermView& view, int cols, int rows,
+                     bool pens) {
+  Grid grid;
+  screen.draw(grid);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const term::Cell& ours = grid.at(col, row);
+      const VtermView::Cell theirs = view.cell(col, row);
+      SCOPED_TRACE(testing::Message() << "at " << col << "," << row);
+      if (ours.width == 0) {
+        ASSERT_EQ(theirs.ch, char32_t(-1));
+        continue;
+      }
+      ASSERT_EQ(uint32_t(ours.text[0]), uint32_t(theirs.ch));
+      if (!pens) continue;
+      ASSERT_EQ(uint32_t(ours.text[1]), uint32_t(theirs.mark));
+      ASSERT_EQ(ours.pen.bg.kind == Colour::Kind::indexed ? ours.pen.bg.value : -1,
+                theirs.bg_index);
+      // An erase leaves the background, as terminals erase; libvterm keeps the whole pen.
+      if (ours.text[0] == U' ') continue;
+      ASSERT_EQ(ours.pen.has(Pen::bold), theirs.bold);
+      ASSERT_EQ(ours.pen.has(Pen::underline), theirs.underline);
+      ASSERT_EQ(ours.pen.fg.kind == Colour::Kind::indexed ? ours.pen.fg.value : -1,
+                theirs.fg_index);
+    }
+  }
+  EXPECT_EQ(grid.cursor.col, view.cursor_col());
+  EXPECT_EQ(grid.cursor.row, view.cursor_row());
+}
+
 // The cells libvterm's own screen keeps, beside ours, for any output a program may write, in
 // any pieces: the plain text written straight into the rows and the scrolls of the ring must
 // leave what libvterm itself would.
@@ -122,235 +154,58 @@ TEST(ChildScreen, KeepsWhatLibvtermsOwnScreenKeepsForAnyOutput) {
       at += n;
     }
     view.write(stream);
-    Grid grid;
-    screen.draw(grid);
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const term::Cell& ours = grid.at(col, row);
-        const VtermView::Cell theirs = view.cell(col, row);
-        SCOPED_TRACE(testing::Message() << "round " << round << " at " << col << "," << row);
-        if (ours.width == 0) {
-          ASSERT_EQ(theirs.ch, char32_t(-1));
-          continue;
-        }
-        ASSERT_EQ(uint32_t(ours.text[0]), uint32_t(theirs.ch));
-        ASSERT_EQ(uint32_t(ours.text[1]), uint32_t(theirs.mark));
-        ASSERT_EQ(ours.pen.bg.kind == Colour::Kind::indexed ? ours.pen.bg.value : -1,
-                  theirs.bg_index);
-        // An erase leaves the background, as terminals erase; libvterm keeps the whole pen.
-        if (ours.text[0] == U' ') continue;
-        ASSERT_EQ(ours.pen.has(Pen::bold), theirs.bold);
-        ASSERT_EQ(ours.pen.has(Pen::underline), theirs.underline);
-        ASSERT_EQ(ours.pen.fg.kind == Colour::Kind::indexed ? ours.pen.fg.value : -1,
-                  theirs.fg_index);
-      }
-    }
-    EXPECT_EQ(grid.cursor.col, view.cursor_col()) << round;
-    EXPECT_EQ(grid.cursor.row, view.cursor_row()) << round;
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    expect_cells_of(screen, view, kCols, kRows, true);
+    if (HasFatalFailure()) return;
   }
 }
 
-// Damaged UTF-8 and odd escapes, in two pieces: the cells are libvterm's own (cases the fuzz
-// target found).
+// Damaged UTF-8 and odd escapes (the output in hex), in two pieces: the cells are libvterm's
+// own. The cases the fuzz target found.
 TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
-  using namespace std::literals;
   struct Case {
     size_t cut;
-    std::string_view output;
+    std::string_view hex;
   };
   const Case cases[] = {
       {5,
-       "\x1b"
-       "x\xb1"
-       "940hy:z\x1b"
-       "[10\x3f"
-       "49\x0b"
-       "\x01"
-       "\x00"
-       "`\xc0"
-       "\x00"
-       "\x01"
-       "\x8b"
-       "\x80"
-       "z\xba"
-       "[\x3f"
-       "11$b\xd2"
-       "b\x0d"
-       "49~l"sv},
+       "1b78b139343068793a7a1b5b31303f34390b010060c000018b807aba5b3f31312462d2620d34397e"
+       "6c"},
       {5,
-       "\x1b"
-       "(1lqqkabc\x0d"
-       "\x1b"
-       "(B\x0e"
-       "worliafabcd\x0f"
-       "OOOOo\x0a"
-       "l[\x1b"
-       " [Oo worl"sv},
-      {5,
-       "\x1b"
-       "(0luqk\x1b"
-       "(B\x0e"
-       "abcd10yz\x1b"
-       "\xec"
-       "\x3f"
-       "1049l49hxyz\x1b"
-       "[\x3f"
-       "1049l"sv},
-      {5,
-       "\x1b"
-       "x\xb1"
-       "940hyz\x1b"
-       "[10\x3f"
-       "49\x0b"
-       "\x01"
-       "\x00"
-       "`\xc0"
-       "\x00"
-       "\x01"
-       "\x8b"
-       "\x80"
-       "z\xba"
-       "[\x3f"
-       "11$b\xd2"
-       "b\x0d"
-       "49l"sv},
-      {44,
-       "\x02"
-       "c\x06"
-       "\x0a"
-       "o [|miaf0\x05"
-       "\x1b"
-       "(0l\x03"
-       "qqk\x1b"
-       "\xe2"
-       "~\x05"
-       "\x1b"
-       "(0lqqk\x1b"
-       "((Biao @worliaf21m"sv},
-      {10,
-       "bc\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\xc1"
-       "\x0a"
-       "\xcf"
-       "\x92"
-       "\xe4"
-       "\xa4"
-       "\xcd"
-       "\x92"
-       "fAint\x1b"
-       "[22m"sv},
-      {45,
-       "9hxD049hxyab333\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xe7"
-       "\xa7"
-       "\xa7"
-       "YXXR\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "\xa7"
-       "33333333333\x00"
-       "uy"sv},
-      {19,
-       "bc\x06"
-       "\x0a"
-       "o\xff"
-       "\xff"
-       "\xff"
-       "\xff"
-       " [|miNf0n\xe2"
-       "\xa4"
-       "\x93"
-       ";c\x06"
-       "\x0a"
-       "o [|\xe6"
-       "f2n\x1b"
-       "[r1m"sv},
-      {31,
-       "bc\x06"
-       "\x0a"
-       "o [|i^mf0nc;\xe2"
-       "\x93"
-       "\x06"
-       "\xa4"
-       "\x0a"
-       "o [|\xe6"
-       "f2n\x1b"
-       "[r1m"sv},
-      {15,
-       "bc\x06"
-       "\x0a"
-       "o [|miaf0n\xe2"
-       "\xa4"
-       "\x93"
-       "cjjjjjjj\x06"
-       "\x0a"
-       "o [|af2n\x1b"
-       "[r1m"sv},
+       "1b28316c71716b6162630d1b28420e776f726c696166616263640f4f4f4f4f6f0a6c5b1b205b4f6f"
+       "20776f726c"},
       {48,
-       "bcd\x0f"
-       "\x13"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "t\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "\x0a"
-       "[0H\x0a"
-       "\x0a"
-       "\x1b"
-       "d\x0b"
-       "[0mx\x1b"
-       ")[2;fain22m"sv},
+       "6263640f130a0a0a0a0a0a0a740a0a0a0a0a0a0a0a0a0a0a5b30480a0a1b640b5b306d781b295b32"
+       "3b6661696e32326d"},
+      {5,
+       "1b28306c75716b1b28420e616263643130797a1bec3f313034396c34396878797a1b5b3f31303439"
+       "6c"},
+      {5, "1b78b139343068797a1b5b31303f34390b010060c000018b807aba5b3f31312462d2620d34396c"},
+      {44,
+       "0263060a6f205b7c6d69616630051b28306c0371716b1be27e051b28306c71716b1b28284269616f"
+       "2040776f726c69616632316d"},
+      {10, "6263c1c1c1c1c1c1c1c1c10acf92e4a4cd926641696e741b5b32326d"},
+      {31, "6263060a6f205b7c695e6d66306e633be29306a40a6f205b7ce666326e1b5b72316d"},
+      {15, "6263060a6f205b7c6d696166306ee2a493636a6a6a6a6a6a6a060a6f205b7c6166326e1b5b72316d"},
+      {45,
+       "396878443034396878796162333333a7a7a7a7a7a7a7e7a7a759585852a7a7a7a7a7a7a7a7a73333"
+       "333333333333333333007579"},
+      {19, "6263060a6fffffffff205b7c6d694e66306ee2a4933b63060a6f205b7ce666326e1b5b72316d"},
   };
   for (const Case& c : cases) {
+    std::string output;
+    for (size_t i = 0; i + 1 < c.hex.size(); i += 2)
+      output += char(std::stoi(std::string(c.hex.substr(i, 2)), nullptr, 16));
+    SCOPED_TRACE(c.hex);
     ChildScreen screen(24, 8, true);
     VtermView view(24, 8);
-    for (std::string_view piece : {c.output.substr(0, c.cut), c.output.substr(c.cut)}) {
+    for (std::string_view piece :
+         {std::string_view(output).substr(0, c.cut), std::string_view(output).substr(c.cut)}) {
       screen.write(piece);
       view.write(piece);
     }
-    Grid grid;
-    screen.draw(grid);
-    for (int row = 0; row < 8; ++row) {
-      for (int col = 0; col < 24; ++col) {
-        const char32_t theirs = view.cell(col, row).ch;
-        const term::Cell& ours = grid.at(col, row);
-        ASSERT_EQ(uint32_t(ours.width == 0 ? char32_t(-1) : ours.text[0]), uint32_t(theirs))
-            << testing::PrintToString(std::string(c.output)) << " at " << col << "," << row;
-      }
-    }
-    EXPECT_EQ(grid.cursor.col, view.cursor_col());
-    EXPECT_EQ(grid.cursor.row, view.cursor_row());
+    expect_cells_of(screen, view, 24, 8, false);
+    if (HasFatalFailure()) return;
   }
 }
 
