@@ -21,7 +21,8 @@ void check_same(const term::Grid& grid, VTermScreen* screen, VTermState* state) 
       VTermScreenCell theirs{};
       vterm_screen_get_cell(screen, VTermPos{row, col}, &theirs);
       const term::Cell& ours = grid.at(col, row);
-      const uint32_t ch = theirs.chars[0] ? theirs.chars[0] : U' ';
+      uint32_t ch = theirs.chars[0] ? theirs.chars[0] : U' ';
+      if (ch != uint32_t(-1) && (ch > 0x10ffff || (ch >= 0xd800 && ch < 0xe000))) ch = 0xfffd;
       if (ours.width == 0 ? ch != uint32_t(-1) : ch != uint32_t(ours.text[0])) std::abort();
     }
   }

@@ -85,6 +85,10 @@ struct ChildScreenCallbacks {
       if (info->chars[1]) cell.text[2] = info->chars[2];
     }
     if (cell.text[0] == 0) cell.text[0] = U' ';
+    // libvterm's decoder can make up a code point out of damaged text: no character of ours.
+    for (char32_t& ch : cell.text) {
+      if (ch > 0x10ffff || (ch >= 0xd800 && ch < 0xe000)) ch = U'\ufffd';
+    }
     cell.width = uint8_t(width);
     cell.pen = s.pen_;
     if (width == 2) row[pos.col + 1] = Cell{{0, 0, 0}, 0, s.pen_};
