@@ -191,6 +191,9 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
        "396878443034396878796162333333a7a7a7a7a7a7a7e7a7a759585852a7a7a7a7a7a7a7a7a73333"
        "333333333333333333007579"},
       {19, "6263060a6fffffffff205b7c6d694e66306ee2a4933b63060a6f205b7ce666326e1b5b72316d"},
+      {47,
+       "6263640f1b0a0a0a0a1a0a0a740a0a0a0a0a0a640000000a640000006d1b5b32203b202020202020"
+       "2020e8202020202020"},
   };
   for (const Case& c : cases) {
     std::string output;

@@ -80,21 +80,20 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
     if (state_ == State::text && printable(c)) {
       size_t end = i;
       while (end < bytes.size() && printable(static_cast<unsigned char>(bytes[end]))) ++end;
-      if (end - i >= kShortestRun && plain() && utf8_expected_ == 0 && !utf8_damaged_ &&
-          !utf8_unsure_) {
+      if (end - i >= kShortestRun && plain() && utf8_expected_ == 0 && !damaged_ && !utf8_unsure_) {
         // The last character goes to libvterm, as a mark may follow that combines with it.
         step.feed = i;
         step.text = end - i - 1;
         return step;
       }
-      if (utf8_expected_ > 0) utf8_damaged_ = true;  // a character cut short
+      if (utf8_expected_ > 0) damaged_ = true;  // a character cut short
       utf8_expected_ = 0;
       i = end;
       continue;
     }
     if (state_ == State::text && utf8_) {
       if (c >= 0x80) utf8_byte(c);
-      if (c < 0x20 && utf8_expected_ > 0) utf8_damaged_ = true;  // a character cut by a control
+      if (c < 0x20 && utf8_expected_ > 0) damaged_ = true;  // a character cut by a control
     }
     byte(c, faint, step.faint);
     ++i;
@@ -109,25 +108,26 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
 
 // What libvterm's UTF-8 decoder makes of damaged text (a lead byte cut short, a continuation of
 // nothing, a byte no character begins with) shows in places that depend on what follows: once
-// the program has written such text, all of its text goes through libvterm, until a reset. A
+// the program has written such text (or a damaged sequence), all of its text goes through
+// libvterm, until a reset. A
 // character split between writes leaves a replacement character for libvterm's next stretch of
 // text: its text goes through libvterm until a character comes whole in one write.
 void StreamReader::utf8_byte(unsigned char c) {
   if (c < 0xc0) {
     if (utf8_expected_ == 0) {
-      utf8_damaged_ = true;  // a continuation of nothing
+      damaged_ = true;  // a continuation of nothing
     } else if (--utf8_expected_ == 0) {
       utf8_unsure_ = utf8_split_;
     }
     return;
   }
-  if (utf8_expected_ > 0) utf8_damaged_ = true;
+  if (utf8_expected_ > 0) damaged_ = true;
   utf8_split_ = false;
   utf8_expected_ = c >= 0xc2 && c < 0xe0   ? 1
                    : c >= 0xe0 && c < 0xf0 ? 2
                    : c >= 0xf0 && c < 0xf5 ? 3
                                            : 0;
-  if (utf8_expected_ == 0) utf8_damaged_ = true;
+  if (utf8_expected_ == 0) damaged_ = true;
 }
 
 void StreamReader::end_of_write() {
@@ -180,9 +180,13 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
       return;
     case State::csi:
       if (c == 0x7f) {
-        // DEL is passed over; a byte beyond ASCII abandons the sequence, and goes with it.
+        // DEL is passed over. A byte beyond ASCII, or a parameter after an intermediate byte,
+        // makes a sequence that libvterm reads its own way: damaged output.
       } else if (c >= 0x80) {
         state_ = State::text;
+        damaged_ = true;
+      } else if (c >= 0x30 && c < 0x40 && intermediate_) {
+        damaged_ = true;
       } else if (c == kEsc) {
         state_ = State::escape;
       } else if (c == kCan || c == kSub) {
@@ -248,7 +252,7 @@ void StreamReader::escape(unsigned char c) {
       return;
     case 'c':  // RIS
       reset();
-      utf8_damaged_ = utf8_unsure_ = utf8_split_ = false;
+      damaged_ = utf8_unsure_ = utf8_split_ = false;
       utf8_expected_ = 0;
       return;
     case '8':  // DECRC

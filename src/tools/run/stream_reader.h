@@ -44,9 +44,9 @@ class StreamReader {
   // Continuation bytes still to come of a UTF-8 character; what the text so far leaves libvterm
   // holding.
   int utf8_expected_ = 0;
-  bool utf8_damaged_ = false;  // damaged text came: until a reset
-  bool utf8_unsure_ = false;   // a split character came: until one comes whole
-  bool utf8_split_ = false;    // the character being read began in an earlier write
+  bool damaged_ = false;      // damaged text or a damaged sequence came: until a reset
+  bool utf8_unsure_ = false;  // a split character came: until one comes whole
+  bool utf8_split_ = false;   // the character being read began in an earlier write
   // The modes text depends on.
   bool insert_ = false, side_margins_ = false;
   std::array<bool, 4> ascii_set_{true, true, true, true};  // G0..G3 are ASCII
