@@ -9,9 +9,27 @@ _norvane_files() {
 }
 
 _norvane_mtest() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
+  local cur=${COMP_WORDS[COMP_CWORD]} before=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
-  ((COMP_CWORD == 1)) && COMPREPLY=($(compgen -W '-h --help -V --version --list-mice' -- "$cur"))
+  if ((COMP_CWORD == 1)); then
+    COMPREPLY=($(compgen -W '-h --help -V --version --list-mice --report' -- "$cur"))
+  elif [[ ${COMP_WORDS[1]} == --report ]]; then
+    # --report's options, its CSV file, and the mouse: auto, a device or a recording.
+    case $before in
+      --seconds | --chatter | --cpi) ;;
+      --csv) _norvane_files '*' "$cur" ;;
+      *)
+        if [[ $cur == -* ]]; then
+          COMPREPLY=($(compgen -W '--seconds --chatter --cpi --csv' -- "$cur"))
+        else
+          local IFS=$'\n'
+          COMPREPLY=($(compgen -W auto -- "$cur") $(compgen -f -- "$cur"))
+          compopt -o filenames 2>/dev/null
+        fi
+        ;;
+    esac
+  fi
+  return 0
 }
 
 _norvane_menuedit() {

@@ -102,7 +102,10 @@ class EvdevSource : public EventSource {
       : EventSource(path, libevdev_get_name(dev)),
         fd_(fd),
         dev_(dev),
-        psmouse_(PsmouseAttributes::of(path)) {}
+        psmouse_(PsmouseAttributes::of(path)) {
+    describe(name(), {uint16_t(libevdev_get_id_bustype(dev)), uint16_t(libevdev_get_id_vendor(dev)),
+                      uint16_t(libevdev_get_id_product(dev))});
+  }
   ~EvdevSource() override {
     libevdev_free(dev_);
     if (fd_ >= 0) close(fd_);  // and the grab ends with it
@@ -111,6 +114,9 @@ class EvdevSource : public EventSource {
   int fd() const override { return fd_; }
   bool stamped_on_host_clock() const override { return true; }
   PsmouseAttributes* psmouse() override { return psmouse_.get(); }
+  bool has_code(uint16_t type, uint16_t code) const override {
+    return libevdev_has_event_code(dev_, type, code);
+  }
 
   std::optional<InputEvent> next() override {
     if (fd_ < 0) return std::nullopt;

@@ -25,6 +25,11 @@ struct InputEvent {
 
 class PsmouseAttributes;
 
+// What a device says of itself beside its name: evdev's input_id, 0 where not known.
+struct DeviceIds {
+  uint16_t bus = 0, vendor = 0, product = 0;
+};
+
 // Where a mouse's raw events come from: a Linux input device (libevdev, stamped on
 // CLOCK_MONOTONIC, grabbed when asked), or a recording of one in evemu-record's text (a file
 // or a FIFO, read line by line as it is taken). Every event comes through as the device gave
@@ -46,10 +51,15 @@ class EventSource {
   virtual bool stamped_on_host_clock() const = 0;
   // The psmouse attributes of a PS/2 mouse that Linux's psmouse driver runs; null otherwise.
   virtual PsmouseAttributes* psmouse() { return nullptr; }
+  // Whether the device says it has the event (a button, a high-resolution wheel); a
+  // recording does not say.
+  virtual bool has_code(uint16_t /*type*/, uint16_t /*code*/) const { return false; }
 
-  // The device's or the recording's path, and the device's name (empty for a recording).
+  // The device's or the recording's path, and the device's name and ids (a recording's N:
+  // and I: lines, once its first event is read).
   const std::string& path() const { return path_; }
   const std::string& name() const { return name_; }
+  const DeviceIds& ids() const { return ids_; }
   // No more events come: the recording is over, or a fault ended it.
   bool ended() const { return ended_; }
   // The fault that ended it, for the user: the device went away, a line of the recording did
@@ -59,6 +69,10 @@ class EventSource {
  protected:
   EventSource(std::string path, std::string name)
       : path_(std::move(path)), name_(std::move(name)) {}
+  void describe(std::string name, DeviceIds ids) {
+    name_ = std::move(name);
+    ids_ = ids;
+  }
   void end(std::string fault = "") {
     ended_ = true;
     fault_ = std::move(fault);
@@ -66,6 +80,7 @@ class EventSource {
 
  private:
   std::string path_, name_;
+  DeviceIds ids_;
   bool ended_ = false;
   std::string fault_;
 };

@@ -52,6 +52,18 @@ std::errc stamp(std::string_view text, Micros& t) {
 }
 }  // namespace
 
+// The name and ids that a report of the mouse names it by; the rest is not needed.
+void RecordingReader::describe(std::string_view line) {
+  std::string_view rest = line.substr(2);
+  if (line[0] == 'N') name_ = trimmed(rest);
+  if (line[0] != 'I') return;
+  DeviceIds ids;
+  std::string_view bus = field(rest), vendor = field(rest), product = field(rest);
+  if (number(bus, ids.bus, 16) == std::errc() && number(vendor, ids.vendor, 16) == std::errc() &&
+      number(product, ids.product, 16) == std::errc())
+    ids_ = ids;
+}
+
 std::optional<InputEvent> RecordingReader::line(std::string_view text) {
   ++line_number_;
   error_.clear();
@@ -63,8 +75,10 @@ std::optional<InputEvent> RecordingReader::line(std::string_view text) {
   text = trimmed(text);
   if (text.empty()) return std::nullopt;
   if (text.size() >= 2 && text[1] == ':' &&
-      std::string_view("NIPBALS").find(text[0]) != std::string_view::npos)
-    return std::nullopt;  // the device's description
+      std::string_view("NIPBALS").find(text[0]) != std::string_view::npos) {
+    describe(text);
+    return std::nullopt;
+  }
   if (!text.starts_with("E:")) {
     error_ = "not an event (E: SECONDS.MICROS TYPE CODE VALUE) nor a description line";
     return std::nullopt;

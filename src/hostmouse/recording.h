@@ -25,10 +25,17 @@ class RecordingReader {
   std::optional<InputEvent> line(std::string_view text);
   const std::string& error() const { return error_; }
   size_t line_number() const { return line_number_; }
+  // The device as the description says it: its N: and I: lines.
+  const std::string& name() const { return name_; }
+  const DeviceIds& ids() const { return ids_; }
 
  private:
+  void describe(std::string_view line);
+
   std::string error_;
   size_t line_number_ = 0;
+  std::string name_;
+  DeviceIds ids_;
 };
 
 // The text of a recording taken in pieces as it comes (from a FIFO, or a file a block at a
@@ -44,6 +51,7 @@ class RecordingText {
   std::optional<InputEvent> next();
   // "line N: why", once a line did not parse.
   const std::string& error() const { return error_; }
+  const RecordingReader& reader() const { return reader_; }
 
  private:
   std::string pending_;

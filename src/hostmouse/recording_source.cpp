@@ -30,7 +30,12 @@ class RecordingSource : public EventSource {
 
   std::optional<InputEvent> next() override {
     for (;;) {
-      if (auto e = text_.next()) return e;
+      if (auto e = text_.next()) {
+        // The description comes before the events.
+        if (!described_) describe(text_.reader().name(), text_.reader().ids());
+        described_ = true;
+        return e;
+      }
       if (!text_.error().empty()) {
         finish("the recording " + path() + " stopped at " + text_.error());
         return std::nullopt;
@@ -82,6 +87,7 @@ class RecordingSource : public EventSource {
   int fd_;
   bool fifo_;
   bool at_end_ = false;
+  bool described_ = false;
   RecordingText text_;
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                                    SIGILL,  SIGABRT, SIGSYS, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr char kResized = 'w', kContinued = 'c';
+constexpr char kResized = 'w', kContinued = 'c', kEnded = 'e';
 
 // What the signal handlers need, all of it set up before they are installed.
 struct State {
@@ -29,6 +29,7 @@ struct State {
   termios saved{}, raw{};
   std::string enter, leave;
   volatile sig_atomic_t entered = 0;
+  bool line_mode = false;
   int wake_read = -1, wake_write = -1;
   struct sigaction previous[std::size(kHandledSignals)]{};
 };
@@ -123,15 +124,21 @@ void on_resize(int) {
   wake(kResized);
 }
 
+void on_end_request(int) {
+  wake(kEnded);
+}
+
 void install_handlers() {
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
     int sig = kHandledSignals[i];
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = sig == SIGTSTP    ? on_stop
-                        : sig == SIGCONT  ? on_continue
-                        : sig == SIGWINCH ? on_resize
-                                          : on_ending_signal;
+    const bool asks_to_end = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+    action.sa_handler = sig == SIGTSTP                   ? on_stop
+                        : sig == SIGCONT                 ? on_continue
+                        : sig == SIGWINCH                ? on_resize
+                        : state.line_mode && asks_to_end ? on_end_request
+                                                         : on_ending_signal;
     action.sa_flags = sig == SIGWINCH || sig == SIGCONT ? SA_RESTART : 0;
     sigaction(sig, &action, &state.previous[i]);
   }
@@ -161,13 +168,14 @@ void forget_on_leaving(const LeaveWrite& write) {
     if (slot == &write) slot = nullptr;
 }
 
-Tty::Tty(std::string enter, std::string leave) {
+Tty::Tty(std::string enter, std::string leave, Mode mode) {
   if (state.wake_read >= 0) throw std::logic_error("one terminal at a time");
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &state.saved) != 0)
     throw std::runtime_error("standard input is not a terminal");
   state.out = STDOUT_FILENO;
   state.own_out = false;
-  if (!isatty(STDOUT_FILENO)) {
+  state.line_mode = mode == Mode::line;
+  if (!state.line_mode && !isatty(STDOUT_FILENO)) {
     // Standard output goes elsewhere: the screen goes to the terminal itself.
     const char* name = ttyname(STDIN_FILENO);
     int fd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
@@ -186,11 +194,15 @@ Tty::Tty(std::string enter, std::string leave) {
   state.leave = std::move(leave);
 
   state.raw = state.saved;
-  state.raw.c_iflag &=
-      ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  state.raw.c_oflag &= ~tcflag_t(OPOST);
-  state.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  state.raw.c_cflag = (state.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  if (state.line_mode) {
+    state.raw.c_lflag &= ~tcflag_t(ECHO | ICANON);
+  } else {
+    state.raw.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    state.raw.c_oflag &= ~tcflag_t(OPOST);
+    state.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    state.raw.c_cflag = (state.raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+  }
   state.raw.c_cc[VMIN] = 0;
   state.raw.c_cc[VTIME] = 0;
 
@@ -231,6 +243,7 @@ Tty::Notices Tty::take_notices() {
     for (ssize_t i = 0; i < n; ++i) {
       if (why[i] == kResized) notices.resized = true;
       if (why[i] == kContinued) notices.continued = true;
+      if (why[i] == kEnded) notices.ended = true;
     }
   }
   return notices;

@@ -29,8 +29,13 @@ void forget_on_leaving(const LeaveWrite& write);
 // own enter string; given back as it was (the leave string, the saved mode) however the
 // process leaves: destruction, exit(), the ending and fatal signals, a hangup. A stop
 // (SIGTSTP) gives it back and a continue takes it again. One at a time in a process.
+//
+// A line-mode program takes it in Mode::line: keys come one at a time without echo, and
+// Ctrl+C and Ctrl+Z stay signals; SIGINT, SIGTERM and SIGHUP do not end the process but come
+// as a notice, so that it can finish its work and say what it found.
 class Tty {
  public:
+  enum class Mode { screen, line };
   struct Size {
     int cols = 0, rows = 0;
     int width = 0, height = 0;  // of the text area in pixels, 0 when the terminal does not tell
@@ -39,13 +44,14 @@ class Tty {
   struct Notices {
     bool resized = false;    // SIGWINCH
     bool continued = false;  // back from a stop: the terminal shows something unknown
-    bool any() const { return resized || continued; }
+    bool ended = false;      // Mode::line: SIGINT, SIGTERM or SIGHUP asked the program to end
+    bool any() const { return resized || continued || ended; }
   };
 
   // Sends `enter` once raw mode is on; `leave` is sent before the mode is restored. Throws
   // std::runtime_error when standard input is not a terminal, std::logic_error when another
   // Tty is alive.
-  Tty(std::string enter, std::string leave);
+  Tty(std::string enter, std::string leave, Mode mode = Mode::screen);
   ~Tty();
   Tty(const Tty&) = delete;
   Tty& operator=(const Tty&) = delete;

@@ -131,6 +131,8 @@ class QemuMouse {
   bool ok() { return fd_ >= 0 && ask("sync") == "ok"; }
   void move(int dx, int dy) { say("mouse_move " + std::to_string(dx) + " " + std::to_string(dy)); }
   void buttons(uint8_t held) { say("mouse_button " + std::to_string(held)); }
+  // Steps of the wheel, + up.
+  void wheel(int steps) { say("mouse_move 0 0 " + std::to_string(steps)); }
   // The frames at their times (a move, then the buttons where they change), made by now.
   void play(const std::vector<RecordedFrame>& frames) {
     auto start = std::chrono::steady_clock::now();
@@ -276,6 +278,70 @@ TEST(GuestUinput, AUserWithoutReadAccessIsToldWhatToDo) {
   }
 }
 
+// mtest --report on a device, for `seconds`, while `hand` moves it (from a second after the
+// start, so that the device is open by then): standard output, standard error dropped.
+std::string report_while(const std::string& args, const std::function<void()>& hand) {
+  std::thread player([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    hand();
+  });
+  std::string out =
+      run_output("LANG=C.UTF-8 " + mtest_path() + " --report " + args + " 2>/dev/null");
+  player.join();
+  return out;
+}
+
+// A figure of the report: the number after `name` on its line.
+double report_figure(const std::string& out, const std::string& name) {
+  size_t at = out.find("  " + name);
+  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 2 + name.size());
+}
+
+TEST(GuestUinput, ReportMeasuresTheMouseFromItsKernelStamps) {
+  UinputMouse mouse("Norvane guest mouse");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // 125 a second for 2 s with the report at 1 s skipped, two clicks 5 ms apart (chatter),
+  // the wheel up, up and down.
+  std::vector<hostmouse::InputEvent> events;
+  auto frame = [&](hostmouse::Micros t, std::vector<std::pair<uint16_t, int>> codes,
+                   uint16_t type) {
+    for (auto [code, value] : codes) events.push_back({t, type, code, value});
+    events.push_back({t, EV_SYN, SYN_REPORT, 0});
+  };
+  for (int i = 0; i <= 250; ++i)
+    if (i != 125) frame(i * 8 * kMillisecond, {{REL_X, 2}, {REL_Y, -1}}, EV_REL);
+  hostmouse::Micros t = 2200 * kMillisecond;
+  for (int press : {1, 0, 1, 0})
+    frame(t += press ? 5 * kMillisecond : 60 * kMillisecond, {{BTN_LEFT, press}}, EV_KEY);
+  for (int step : {1, 1, -1}) frame(t += 200 * kMillisecond, {{REL_WHEEL, step}}, EV_REL);
+  std::string out = report_while("--seconds 5 " + mouse.devnode(), [&] { mouse.play(events); });
+  std::printf("%s", out.c_str());
+  EXPECT_EQ(out.rfind("mtest --report: Norvane guest mouse (" + mouse.devnode() + ")\n", 0), 0u);
+  EXPECT_NE(out.find("  X  moved 500 (net +500), largest in one frame 2 (in 250 frames)\n"),
+            std::string::npos);
+  EXPECT_EQ(report_figure(out, "frames"), 250) << "every frame, stamped by the kernel";
+  EXPECT_NEAR(report_figure(out, "median interval"), 8000, 400);
+  EXPECT_GE(report_figure(out, "skipped reports"), 1);
+  std::smatch m;
+  EXPECT_TRUE(
+      std::regex_search(out, m, std::regex("\n  left           2 +[0-9.]+ ms  1 \\(50.0 %\\)")))
+      << "the second press 5 ms after a release is chatter";
+  EXPECT_NE(out.find("\n  right          0\n  middle         0\n\n"), std::string::npos)
+      << "the buttons the device has";
+  EXPECT_NE(out.find("  vertical   2 up, 1 down, 0 reversals\n"), std::string::npos);
+}
+
+TEST(GuestUinput, ReportTellsAUserWithoutReadAccessWhatToDo) {
+  UinputMouse mouse("Norvane guest mouse");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::string choice : {std::string("auto"), mouse.devnode()}) {
+    std::string out = run_output(self + " --as-nobody " + mtest_path() + " --report " + choice +
+                                 " 2>&1; echo status $?");
+    EXPECT_NE(out.find("needs read access to its device"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("status 2\n")) << out;
+  }
+}
+
 // The guest's PS/2 mouse under psmouse, moved by QEMU, as mtest's host mouse; its attributes.
 class GuestPsmouse : public testing::Test {
  protected:
@@ -387,6 +453,61 @@ TEST_F(GuestPsmouse, AClickWhileMtestIsStoppedIsSeen) {
   ASSERT_TRUE(at_main_screen(*s));
   s->send("q");
   ASSERT_TRUE(s->wait_exit(30000).has_value());
+}
+
+// mtest --report on QEMU's own PS/2 mouse under psmouse, moved through QEMU's monitor.
+TEST(GuestPsmouseReport, MeasuresThePs2MouseThroughPsmouse) {
+  auto device = psmouse_event_device();
+  ASSERT_TRUE(device) << "no PS/2 mouse under psmouse";
+  QemuMouse qemu;
+  ASSERT_TRUE(qemu.ok()) << "no relay to QEMU's monitor on /dev/ttyS1";
+  // A move every 10 ms for 2 s, a click, another 10 ms after it, the wheel up, up, down.
+  auto hand = [&] {
+    std::vector<RecordedFrame> frames;
+    for (int i = 0; i < 200; ++i) frames.push_back({i * 10 * kMillisecond, 3, 1});
+    const hostmouse::Micros t = 2100 * kMillisecond;
+    for (auto [at, held] :
+         {std::pair<hostmouse::Micros, uint8_t>{0, 1}, {80, 0}, {90, 1}, {170, 0}})
+      frames.push_back({t + at * kMillisecond, 0, 0, held});
+    qemu.play(frames);
+    for (int steps : {1, 1, -1}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      qemu.wheel(steps);
+    }
+  };
+  std::string out = report_while("--seconds 6 " + *device, hand);
+  std::printf("%s", out.c_str());
+  EXPECT_NE(out.find("PS/2"), out.find('\n')) << "the heading names psmouse's device";
+  EXPECT_NE(out.find("  X  moved 600 (net +600)"), std::string::npos) << "every count";
+  EXPECT_NEAR(report_figure(out, "frames"), 200, 10) << "QEMU joins moves that come too fast";
+  EXPECT_NEAR(report_figure(out, "median interval"), 10000, 1500);
+  std::smatch m;
+  EXPECT_TRUE(
+      std::regex_search(out, m, std::regex("\n  left           2 +[0-9.]+ ms  1 \\(50.0 %\\)")));
+  EXPECT_NE(out.find("\n  side           0\n  extra          0\n"), std::string::npos)
+      << "psmouse's Explorer mouse has five buttons";
+  EXPECT_NE(out.find("  vertical   2 up, 1 down, 0 reversals\n"), std::string::npos);
+
+  // Counts per inch: three holds over 25.4 mm of 400 counts each.
+  auto holds = [&] {
+    std::vector<RecordedFrame> frames;
+    for (int i = 0; i < 3; ++i) {
+      const hostmouse::Micros t = i * 800 * kMillisecond;
+      frames.push_back({t, 0, 0, 1});
+      for (int k = 1; k <= 40; ++k) frames.push_back({t + k * 10 * kMillisecond, 10, 0, 1});
+      frames.push_back({t + 450 * kMillisecond, 0, 0, 0});
+    }
+    qemu.play(frames);
+  };
+  out = report_while("--seconds 8 --cpi 25.4 " + *device, holds);
+  std::printf("%s", out.c_str());
+  EXPECT_NE(out.find("  mean 400 counts per inch, spread 0.0 (0.0 %) over 3 tries\n"),
+            std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      out, m,
+      std::regex(
+          "\nmouse:\\*:name:[^\n]*PS/2[^\n]*:\n MOUSE_DPI=400@(8[0-9]|9[0-9]|10[0-9]|11[01])\n")))
+      << "a mouse on no USB nor Bluetooth bus is matched by its name";
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ TEST_F(Completion, OptionsCommandsAndTheMenuFilesEachPlaceTakes) {
     const char* replies;
   };
   const Case cases[] = {
-      {"mtest -", "--help\n--list-mice\n--version\n-V\n-h\n"},
+      {"mtest -", "--help\n--list-mice\n--report\n--version\n-V\n-h\n"},
+      {"mtest --report --c", "--chatter\n--cpi\n--csv\n"},
+      {"mtest --report --cpi \"\"", "\n"},
+      {"mtest --report --seconds 5 a", "a.kds\nask.sh\nauto\n"},
       {"mtest --list-mice \"\"", "\n"},
       {"menuedit --l", "--list-mice\n"},
       {"menuedit \"\"", "B.KDS\na.kds\nmenus\n"},
