@@ -140,6 +140,7 @@ TEST(ChildScreen, KeepsWhatLibvtermsOwnScreenKeepsForAnyOutput) {
                                            "\x1b[?6h",
                                            "\x1b[?6l",
                                            "\x1b[20G",
+                                           "x\x1b[3b",
                                            "\x1b[3X",
                                            "\xc3\xa9t\xc3\xa9"};
   std::mt19937 random(5);
@@ -194,6 +195,9 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
       {47,
        "6263640f1b0a0a0a0a1a0a0a740a0a0a0a0a0a640000000a640000006d1b5b32203b202020202020"
        "2020e8202020202020"},
+      {11,
+       "00006162630d0a1b5e323b35721b6162630d0a1b5eb832f5e4ff1100156261c41b5c326d6661696e"
+       "6063"},
   };
   for (const Case& c : cases) {
     std::string output;
@@ -242,6 +246,26 @@ TEST(ChildScreen, LeavesWhatThePageShowsAsText) {
   ChildScreen full(20, 3, true);
   full.write("\x1b[?1049h\x1b[2;2Hvim");  // left on the alternate screen: nothing of it
   EXPECT_EQ(full.transcript({}), "");
+}
+
+// REP repeats the last character written, as many times as asked but no more than a screen
+// shows; with none written it does nothing (libvterm's own can run away then).
+TEST(ChildScreen, RepeatsTheLastCharacterForRep) {
+  ChildScreen screen(10, 3, true);
+  screen.write("\x1b[5b");  // nothing written yet: nothing repeated
+  screen.write("\u5b57\x1b[2bx");
+  Grid grid;
+  screen.draw(grid);
+  for (int col : {0, 2, 4}) EXPECT_EQ(grid.at(col, 0).text[0], U'\u5b57') << col;
+  EXPECT_EQ(grid.at(6, 0).text[0], U'x');
+  EXPECT_EQ(grid.at(7, 0).text[0], U' ');
+  screen.write("\x1b[999999999b");  // from column 7: rows of it, the last to column 6
+  screen.draw(grid);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 10; ++col)
+      EXPECT_EQ(grid.at(col, row).text[0], row < 2 || col < 6 ? U'x' : U' ') << col << "," << row;
+  }
+  EXPECT_EQ(grid.cursor.col, 6);
 }
 
 // Made smaller, the screen keeps the cursor's row in sight: the rows above give way, to the

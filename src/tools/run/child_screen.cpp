@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "pctext/cp437.h"
+
 namespace runtime {
 
 using term::Cell;
@@ -92,6 +94,10 @@ struct ChildScreenCallbacks {
     cell.width = uint8_t(width);
     cell.pen = s.pen_;
     if (width == 2) row[pos.col + 1] = Cell{{0, 0, 0}, 0, s.pen_};
+    s.last_glyph_.clear();
+    for (char32_t ch : cell.text) {
+      if (ch) pctext::append_utf8(s.last_glyph_, ch);
+    }
     rows.wrote(pos.row, std::min(end + 1, rows.cols()));
     return 1;
   }
@@ -336,6 +342,18 @@ void ChildScreen::put_text(std::string_view text) {
   feed(text.substr(size_t(n)));
 }
 
+// The last character the program wrote, again, as the terminal repeats it for REP: more than
+// a screen's worth lands as that many would (the same column, a screen of it).
+void ChildScreen::repeat_glyph(size_t count) {
+  const bool ascii = last_glyph_.size() == 1 && static_cast<unsigned char>(last_glyph_[0]) < 0x80;
+  if (last_glyph_.empty() || (!vterm_get_utf8(vt_) && !ascii)) return;
+  const size_t screen = size_t(rows_->cols()) * size_t(rows_->rows());
+  if (count > screen) count = screen + (count - screen) % size_t(rows_->cols());
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += last_glyph_;
+  feed(text);
+}
+
 void ChildScreen::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const StreamReader::Step step = reader_.next(bytes, pen_.has(Pen::faint));
@@ -345,6 +363,11 @@ void ChildScreen::write(std::string_view bytes) {
     if (step.text > 0) {
       put_text(bytes.substr(0, step.text));
       bytes.remove_prefix(step.text);
+    }
+    if (step.repeat > 0) {
+      feed("~");  // a final byte libvterm passes over ends the sequence
+      bytes.remove_prefix(1);
+      repeat_glyph(step.repeat);
     }
   }
   reader_.end_of_write();

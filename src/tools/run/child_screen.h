@@ -59,6 +59,7 @@ class ChildScreen {
   void scrolled(const term::Scroll& s);
   void feed(std::string_view bytes);
   void put_text(std::string_view text);
+  void repeat_glyph(size_t count);
 
   VTerm* vt_;
   VTermState* state_;
@@ -69,7 +70,8 @@ class ChildScreen {
   std::string replies_;
   std::string* output_ = &replies_;  // where libvterm's output goes
   std::string for_terminal_;
-  std::string icon_name_;  // set by the sequence being read, which may set the title too
+  std::string last_glyph_;  // the last character written, as UTF-8
+  std::string icon_name_;   // set by the sequence being read, which may set the title too
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool cursor_blink_ = true;

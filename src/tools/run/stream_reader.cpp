@@ -1,5 +1,6 @@
 #include "tools/run/stream_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -19,9 +20,10 @@ bool printable(unsigned char c) {
   return c >= 0x20 && c < 0x7f;
 }
 
-// After ESC: the bytes that begin a CSI or a string, also after intermediates.
+// After ESC: the bytes that begin a CSI or a string (OSC, DCS), also after intermediates.
+// libvterm reads no other strings: SOS, PM and APC are escapes of their own, their text text.
 bool opens_sequence(unsigned char c) {
-  return c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+  return c == '[' || c == ']' || c == 'P';
 }
 
 // The parameters of a CSI: each one's first number (sub-parameters after ':' go with it), and
@@ -95,6 +97,13 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
       if (c >= 0x80) utf8_byte(c);
       if (c < 0x20 && utf8_expected_ > 0) damaged_ = true;  // a character cut by a control
     }
+    if (state_ == State::csi && c == 'b' && !private_ && !intermediate_) {
+      state_ = State::text;
+      const std::vector<Parameter> ps = parameters_of(parameters_);
+      step.feed = i;
+      step.repeat = size_t(std::max(ps.empty() ? 1 : ps[0].value, 1));
+      return step;
+    }
     byte(c, faint, step.faint);
     ++i;
     if (step.faint) {
@@ -145,7 +154,7 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
         state_ = State::csi;
         parameters_.clear();
         private_ = intermediate_ = false;
-      } else if (!utf8_ && (c == kDcs || c == kOsc || c == 0x98 || c == 0x9e || c == 0x9f)) {
+      } else if (!utf8_ && (c == kDcs || c == kOsc)) {
         state_ = State::string;
       }
       return;
@@ -230,9 +239,6 @@ void StreamReader::escape(unsigned char c) {
       return;
     case ']':
     case 'P':
-    case 'X':
-    case '^':
-    case '_':
       state_ = State::string;
       return;
     case '(':

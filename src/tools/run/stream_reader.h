@@ -20,6 +20,9 @@ class StreamReader {
     size_t feed = 0;            // so many bytes for libvterm
     std::optional<bool> faint;  // then faint is on or off
     size_t text = 0;            // then printable ASCII that may be written as it is
+    // Or then the final byte of a REP (CSI n b), which libvterm 0.1.4 can run away with: the
+    // sequence to be ended otherwise and the last character repeated so many times instead.
+    size_t repeat = 0;
   };
   // `faint` is the pen's now. A step takes at least one byte of a non-empty `bytes`.
   Step next(std::string_view bytes, bool faint);
