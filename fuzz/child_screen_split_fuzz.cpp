@@ -11,6 +11,7 @@
 
 #include "term/screen_writer.h"
 #include "tools/run/child_screen.h"
+#include "tools/run/stream_reader.h"
 
 namespace {
 constexpr int kCols = 24, kRows = 8;
@@ -47,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_reset(screen, 1);
   term::Grid first, last;
-  for (std::string_view piece : {output.substr(0, cut), output.substr(cut)}) {
-    ours.write(piece);
+  // libvterm is given no character split in two, as the screen gives it none.
+  const size_t whole = cut - runtime::unfinished_character(output.substr(0, cut));
+  for (int half = 0; half < 2; ++half) {
+    ours.write(half == 0 ? output.substr(0, cut) : output.substr(cut));
     ours.draw(last);
     if (compare) {
+      const std::string_view piece = half == 0 ? output.substr(0, whole) : output.substr(whole);
       vterm_input_write(vt, piece.data(), piece.size());
       vterm_screen_flush_damage(screen);
       check_same(last, screen, vterm_obtain_state(vt));

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "tools/run/stream_reader.h"
 #include "tools/run/typing.h"
 #include "vterm_view.h"
 
@@ -206,11 +207,13 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
     SCOPED_TRACE(c.hex);
     ChildScreen screen(24, 8, true);
     VtermView view(24, 8);
-    for (std::string_view piece :
-         {std::string_view(output).substr(0, c.cut), std::string_view(output).substr(c.cut)}) {
-      screen.write(piece);
-      view.write(piece);
-    }
+    const std::string_view all = output;
+    screen.write(all.substr(0, c.cut));
+    screen.write(all.substr(c.cut));
+    // libvterm is given no character split in two, as the screen gives it none.
+    const size_t cut = c.cut - unfinished_character(all.substr(0, c.cut));
+    view.write(all.substr(0, cut));
+    view.write(all.substr(cut));
     expect_cells_of(screen, view, 24, 8, false);
     if (HasFatalFailure()) return;
   }
@@ -266,6 +269,24 @@ TEST(ChildScreen, RepeatsTheLastCharacterForRep) {
       EXPECT_EQ(grid.at(col, row).text[0], row < 2 || col < 6 ? U'x' : U' ') << col << "," << row;
   }
   EXPECT_EQ(grid.cursor.col, 6);
+}
+
+// A CSI of more parameters than libvterm keeps (it overflows on them) goes nowhere, also when
+// it comes in pieces; what follows is read.
+TEST(ChildScreen, DropsACsiOfMoreParametersThanLibvtermKeeps) {
+  for (const std::string separators : {";", ":"}) {
+    ChildScreen screen(20, 3, true);
+    std::string csi = "\x1b[1";
+    for (int i = 0; i < 40; ++i) csi += separators + "1";
+    for (size_t at = 0; at < csi.size(); at += 7) screen.write(csi.substr(at, 7));
+    screen.write("mok\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16mfine");
+    Grid grid;
+    screen.draw(grid);
+    EXPECT_EQ(grid.at(0, 0).text[0], U'o');
+    EXPECT_FALSE(grid.at(0, 0).pen.has(Pen::bold));
+    EXPECT_EQ(grid.at(2, 0).text[0], U'f');
+    EXPECT_TRUE(grid.at(2, 0).pen.has(Pen::bold));  // sixteen parameters are kept
+  }
 }
 
 // Made smaller, the screen keeps the cursor's row in sight: the rows above give way, to the

@@ -354,7 +354,15 @@ void ChildScreen::repeat_glyph(size_t count) {
   feed(text);
 }
 
-void ChildScreen::write(std::string_view bytes) {
+void ChildScreen::write(std::string_view output) {
+  // A character split between writes is held back for the rest: libvterm takes it badly.
+  std::string joined = std::exchange(held_, {});
+  joined += output;
+  std::string_view bytes = joined;
+  if (vterm_get_utf8(vt_)) {
+    held_ = bytes.substr(bytes.size() - unfinished_character(bytes));
+    bytes.remove_suffix(held_.size());
+  }
   while (!bytes.empty()) {
     const StreamReader::Step step = reader_.next(bytes, pen_.has(Pen::faint));
     feed(bytes.substr(0, step.feed));
@@ -364,13 +372,14 @@ void ChildScreen::write(std::string_view bytes) {
       put_text(bytes.substr(0, step.text));
       bytes.remove_prefix(step.text);
     }
+    if (step.cancel) feed("\x18");
+    bytes.remove_prefix(step.skip);
     if (step.repeat > 0) {
       feed("~");  // a final byte libvterm passes over ends the sequence
       bytes.remove_prefix(1);
       repeat_glyph(step.repeat);
     }
   }
-  reader_.end_of_write();
 }
 
 void ChildScreen::resize(int cols, int rows) {

@@ -71,6 +71,7 @@ class ChildScreen {
   std::string* output_ = &replies_;  // where libvterm's output goes
   std::string for_terminal_;
   std::string last_glyph_;  // the last character written, as UTF-8
+  std::string held_;        // the start of a character the program has not finished writing
   std::string icon_name_;   // set by the sequence being read, which may set the title too
   int bells_ = 0;
   bool cursor_visible_ = true;

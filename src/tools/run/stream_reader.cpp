@@ -13,6 +13,8 @@ constexpr unsigned char kShiftOut = 0x0e, kShiftIn = 0x0f;
 // C1 controls in one byte, outside UTF-8.
 constexpr unsigned char kCsi = 0x9b, kSt = 0x9c, kDcs = 0x90, kOsc = 0x9d;
 constexpr size_t kLongestParameters = 256;
+// libvterm 0.1.4 keeps 16 parameters of a CSI and writes past them when there are more.
+constexpr int kMostSeparators = 15;
 // Shorter runs go through libvterm: the motion that follows one costs about as much.
 constexpr size_t kShortestRun = 4;
 
@@ -63,6 +65,18 @@ std::optional<bool> faint_after(std::string_view text) {
 
 }  // namespace
 
+// How many bytes at the end of `bytes` begin a UTF-8 character they do not finish.
+size_t unfinished_character(std::string_view bytes) {
+  for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (c < 0x80 || c >= 0xf8) return 0;
+    if (c < 0xc0) continue;
+    const size_t length = c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+    return back < length ? back : 0;
+  }
+  return 0;
+}
+
 bool StreamReader::plain() const {
   return !insert_ && !side_margins_ && sets_known_ && ascii_set_[size_t(left_set_)];
 }
@@ -82,7 +96,7 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
     if (state_ == State::text && printable(c)) {
       size_t end = i;
       while (end < bytes.size() && printable(static_cast<unsigned char>(bytes[end]))) ++end;
-      if (end - i >= kShortestRun && plain() && utf8_expected_ == 0 && !damaged_ && !utf8_unsure_) {
+      if (end - i >= kShortestRun && plain() && utf8_expected_ == 0 && !damaged_) {
         // The last character goes to libvterm, as a mark may follow that combines with it.
         step.feed = i;
         step.text = end - i - 1;
@@ -96,6 +110,32 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
     if (state_ == State::text && utf8_) {
       if (c >= 0x80) utf8_byte(c);
       if (c < 0x20 && utf8_expected_ > 0) damaged_ = true;  // a character cut by a control
+    }
+    if (state_ == State::dropped_csi) {
+      size_t end = i;
+      while (end < bytes.size()) {
+        const auto d = static_cast<unsigned char>(bytes[end++]);
+        if ((d >= 0x40 && d <= 0x7e) || d == kCan || d == kSub || d >= 0x80) {
+          state_ = State::text;
+          break;
+        }
+        if (d == kEsc) {
+          state_ = State::escape;
+          break;
+        }
+      }
+      step.feed = i;
+      step.skip = end - i;
+      return step;
+    }
+    if (state_ == State::csi && (c == ';' || c == ':') &&
+        std::count(parameters_.begin(), parameters_.end(), ';') +
+                std::count(parameters_.begin(), parameters_.end(), ':') >=
+            kMostSeparators) {
+      state_ = State::dropped_csi;
+      step.feed = i;
+      step.cancel = true;
+      return step;
     }
     if (state_ == State::csi && c == 'b' && !private_ && !intermediate_) {
       state_ = State::text;
@@ -118,29 +158,22 @@ StreamReader::Step StreamReader::next(std::string_view bytes, bool faint) {
 // What libvterm's UTF-8 decoder makes of damaged text (a lead byte cut short, a continuation of
 // nothing, a byte no character begins with) shows in places that depend on what follows: once
 // the program has written such text (or a damaged sequence), all of its text goes through
-// libvterm, until a reset. A
-// character split between writes leaves a replacement character for libvterm's next stretch of
-// text: its text goes through libvterm until a character comes whole in one write.
+// libvterm, until a reset.
 void StreamReader::utf8_byte(unsigned char c) {
   if (c < 0xc0) {
     if (utf8_expected_ == 0) {
       damaged_ = true;  // a continuation of nothing
-    } else if (--utf8_expected_ == 0) {
-      utf8_unsure_ = utf8_split_;
+    } else {
+      --utf8_expected_;
     }
     return;
   }
   if (utf8_expected_ > 0) damaged_ = true;
-  utf8_split_ = false;
   utf8_expected_ = c >= 0xc2 && c < 0xe0   ? 1
                    : c >= 0xe0 && c < 0xf0 ? 2
                    : c >= 0xf0 && c < 0xf5 ? 3
                                            : 0;
   if (utf8_expected_ == 0) damaged_ = true;
-}
-
-void StreamReader::end_of_write() {
-  if (utf8_expected_ > 0) utf8_split_ = true;
 }
 
 void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& changed) {
@@ -214,6 +247,8 @@ void StreamReader::byte(unsigned char c, bool faint, std::optional<bool>& change
         parameters_ += char(c);
       }
       return;
+    case State::dropped_csi:  // read in next(), a stretch at a time
+      return;
     case State::string:
       if (c == kBel || c == kCan || c == kSub || (!utf8_ && c == kSt)) state_ = State::text;
       if (c == kEsc) state_ = State::string_escape;
@@ -258,7 +293,7 @@ void StreamReader::escape(unsigned char c) {
       return;
     case 'c':  // RIS
       reset();
-      damaged_ = utf8_unsure_ = utf8_split_ = false;
+      damaged_ = false;
       utf8_expected_ = 0;
       return;
     case '8':  // DECRC

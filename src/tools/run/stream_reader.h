@@ -7,6 +7,9 @@
 
 namespace runtime {
 
+// How many bytes at the end of `bytes` begin a UTF-8 character they do not finish.
+size_t unfinished_character(std::string_view bytes);
+
 // Reads the program's output beside libvterm, for what its state layer does not give or does
 // slowly: faint (SGR 2), which it does not know, and plain text, which it takes a character at
 // a time. It follows the sequences as they come, also split between writes, and the few modes
@@ -23,14 +26,25 @@ class StreamReader {
     // Or then the final byte of a REP (CSI n b), which libvterm 0.1.4 can run away with: the
     // sequence to be ended otherwise and the last character repeated so many times instead.
     size_t repeat = 0;
+    // Or then a CSI with more parameters than libvterm 0.1.4 keeps without overflowing: it is
+    // cancelled (CAN) for libvterm, and so many bytes of it go nowhere.
+    bool cancel = false;
+    size_t skip = 0;
   };
   // `faint` is the pen's now. A step takes at least one byte of a non-empty `bytes`.
   Step next(std::string_view bytes, bool faint);
-  // The program's write ends here: the next may finish a character begun in this one.
-  void end_of_write();
 
  private:
-  enum class State { text, escape, escape_intermediate, designate, csi, string, string_escape };
+  enum class State {
+    text,
+    escape,
+    escape_intermediate,
+    designate,
+    csi,
+    dropped_csi,  // the rest of a CSI libvterm is not given
+    string,
+    string_escape
+  };
   void byte(unsigned char c, bool faint, std::optional<bool>& changed);
   void escape(unsigned char c);
   void utf8_byte(unsigned char c);
@@ -47,9 +61,7 @@ class StreamReader {
   // Continuation bytes still to come of a UTF-8 character; what the text so far leaves libvterm
   // holding.
   int utf8_expected_ = 0;
-  bool damaged_ = false;      // damaged text or a damaged sequence came: until a reset
-  bool utf8_unsure_ = false;  // a split character came: until one comes whole
-  bool utf8_split_ = false;   // the character being read began in an earlier write
+  bool damaged_ = false;  // damaged text or a damaged sequence came: until a reset
   // The modes text depends on.
   bool insert_ = false, side_margins_ = false;
   std::array<bool, 4> ascii_set_{true, true, true, true};  // G0..G3 are ASCII
