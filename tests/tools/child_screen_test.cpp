@@ -219,6 +219,32 @@ TEST(ChildScreen, ReadsDamagedTextAndOddEscapesAsLibvtermDoes) {
   }
 }
 
+// Output after which libvterm's cursor stands outside the screen (found by the fuzz target): what
+// comes after it stays within the rows (the sanitizers' builds check).
+TEST(ChildScreen, TakesTextWhereLibvtermsCursorIsLost) {
+  const std::string_view hex =
+      "7f7f7fc27f7f7f7f890000627f7f7fc27f7f7f7f89000000087f7fc27f7f7f7f8900000000000000"
+      "00627f7f7f5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e"
+      "5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5ec27f7f7f7f8900a15b0008000000000000"
+      "9e0000000000009e48000002090000000000005b";
+  std::string output;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    output += char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  ChildScreen screen(24, 8, true);
+  screen.write(std::string_view(output).substr(0, 98));
+  screen.write(std::string_view(output).substr(98));
+  Grid grid;
+  screen.draw(grid);
+  EXPECT_EQ(grid.cells.size(), 24u * 8u);
+
+  // A C1 control in UTF-8 (U+0084), which libvterm puts at width -1, its cursor then left of
+  // the screen; an erase and text from there.
+  ChildScreen c1(24, 8, true);
+  c1.write("\xc2\x84\x1b[Kplain text\x1b[2J");
+  c1.draw(grid);
+  EXPECT_GE(grid.cursor.col, 0);
+}
+
 // The writer is told how the rows moved: a whole screen up as lines are printed at its foot,
 // a region as vim scrolls it; nothing that it could not follow.
 TEST(ChildScreen, TellsHowItsRowsScrolled) {

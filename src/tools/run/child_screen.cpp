@@ -21,6 +21,8 @@ namespace {
 constexpr size_t kHistoryLines = 2000;
 // libvterm is fed at most this much at once: more in one write can overflow its stack.
 constexpr size_t kPiece = 64 * 1024;
+// libvterm keeps 16 parameters of a CSI: 15 separators.
+constexpr int kMostSeparators = 15;
 // A title longer than this is cut: a terminal shows far less.
 constexpr size_t kLongestTitle = 1024;
 
@@ -102,9 +104,20 @@ struct ChildScreenCallbacks {
     return 1;
   }
 
+  // libvterm puts a C1 control written in UTF-8 as a character of width -1, and its cursor
+  // then stands left of the screen: what it asks is kept to the screen.
+  static bool clamp(VTermRect& rect, const ScreenRows& rows) {
+    rect.start_row = std::max(rect.start_row, 0);
+    rect.start_col = std::max(rect.start_col, 0);
+    rect.end_row = std::min(rect.end_row, rows.rows());
+    rect.end_col = std::min(rect.end_col, rows.cols());
+    return rect.start_row < rect.end_row && rect.start_col < rect.end_col;
+  }
+
   static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
     ChildScreen& s = of(user);
     ScreenRows& rows = *s.rows_;
+    if (!clamp(rect, rows)) return 1;
     const Cell blank = s.blank();
     if (downward) {
       rows.scroll(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward, blank);
@@ -121,6 +134,7 @@ struct ChildScreenCallbacks {
 
   static int erase(VTermRect rect, int /*selective*/, void* user) {
     ChildScreen& s = of(user);
+    if (!clamp(rect, *s.rows_)) return 1;
     s.rows_->fill(rect.start_row, rect.end_row, rect.start_col, rect.end_col, s.blank());
     return 1;
   }
@@ -297,6 +311,26 @@ std::vector<term::Scroll> ChildScreen::take_scrolls() {
 }
 
 void ChildScreen::feed(std::string_view bytes) {
+  // libvterm 0.1.4 writes past the 16 parameters of a CSI it keeps: whatever the reader took
+  // the bytes to be, no stretch without a final byte gives it more than that many separators
+  // (a CAN, which cancels a sequence and is nothing in text, comes before the next one).
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if ((c >= 0x40 && c <= 0x7e) || c == 0x1b || c == 0x18 || c == 0x1a) {
+      separators_ = 0;
+    } else if ((c == ';' || c == ':') && ++separators_ > kMostSeparators) {
+      feed_pieces(bytes.substr(start, i - start));
+      feed_pieces("\x18");
+      separators_ = 1;
+      start = i;
+      reader_.lose_track();
+    }
+  }
+  feed_pieces(bytes.substr(start));
+}
+
+void ChildScreen::feed_pieces(std::string_view bytes) {
   while (!bytes.empty()) {
     // Cut between characters: libvterm takes one split between writes badly.
     size_t n = std::min(kPiece, bytes.size());
@@ -316,11 +350,12 @@ void ChildScreen::put_text(std::string_view text) {
   VTermPos at{};
   vterm_state_get_cursorpos(state_, &at);
   ScreenRows& rows = *rows_;
-  const VTermLineInfo* line = vterm_state_get_lineinfo(state_, at.row);
   const int room = rows.cols() - 1 - at.col;
   // A wide character just written at the foot of the row leaves the cursor on it, the wrap
-  // pending: libvterm's to do.
-  if (room <= 0 || (line && line->doublewidth) || rows.row(at.row)[at.col].width != 1) {
+  // pending: libvterm's to do; and so is a cursor libvterm has lost track of.
+  if (room <= 0 || at.col < 0 || at.row < 0 || at.row >= rows.rows() ||
+      vterm_state_get_lineinfo(state_, at.row)->doublewidth ||
+      rows.row(at.row)[at.col].width != 1) {
     feed(text);
     return;
   }
@@ -354,10 +389,31 @@ void ChildScreen::repeat_glyph(size_t count) {
   feed(text);
 }
 
+namespace {
+
+// The C1 controls written as UTF-8 characters (U+0080 to U+009F) go: libvterm puts them as
+// characters of width -1, its cursor then left of the screen, and writes out of its bounds.
+void drop_c1_characters(std::string& text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++from) {
+    if (text[from] == '\xc2' && from + 1 < text.size() &&
+        static_cast<unsigned char>(text[from + 1]) < 0xa0 &&
+        static_cast<unsigned char>(text[from + 1]) >= 0x80) {
+      ++from;
+      continue;
+    }
+    text[to++] = text[from];
+  }
+  text.resize(to);
+}
+
+}  // namespace
+
 void ChildScreen::write(std::string_view output) {
   // A character split between writes is held back for the rest: libvterm takes it badly.
   std::string joined = std::exchange(held_, {});
   joined += output;
+  if (vterm_get_utf8(vt_)) drop_c1_characters(joined);
   std::string_view bytes = joined;
   if (vterm_get_utf8(vt_)) {
     held_ = bytes.substr(bytes.size() - unfinished_character(bytes));
@@ -429,8 +485,9 @@ void ChildScreen::draw(term::Grid& grid) const {
   }
   VTermPos at{};
   vterm_state_get_cursorpos(state_, &at);
-  grid.cursor = term::Cursor{at.col, at.row, cursor_visible_,
-                             cursor_shape_ ? decscusr(cursor_shape_, cursor_blink_) : 0};
+  grid.cursor =
+      term::Cursor{std::clamp(at.col, 0, rows.cols() - 1), std::clamp(at.row, 0, rows.rows() - 1),
+                   cursor_visible_, cursor_shape_ ? decscusr(cursor_shape_, cursor_blink_) : 0};
 }
 
 std::string ChildScreen::transcript(const term::ScreenOptions& options) const {

@@ -58,6 +58,7 @@ class ChildScreen {
   term::Cell blank() const;
   void scrolled(const term::Scroll& s);
   void feed(std::string_view bytes);
+  void feed_pieces(std::string_view bytes);
   void put_text(std::string_view text);
   void repeat_glyph(size_t count);
 
@@ -71,6 +72,7 @@ class ChildScreen {
   std::string* output_ = &replies_;  // where libvterm's output goes
   std::string for_terminal_;
   std::string last_glyph_;  // the last character written, as UTF-8
+  int separators_ = 0;      // ';' and ':' fed since the last byte that ends a CSI
   std::string held_;        // the start of a character the program has not finished writing
   std::string icon_name_;   // set by the sequence being read, which may set the title too
   int bells_ = 0;

@@ -67,14 +67,30 @@ std::optional<bool> faint_after(std::string_view text) {
 
 // How many bytes at the end of `bytes` begin a UTF-8 character they do not finish.
 size_t unfinished_character(std::string_view bytes) {
-  for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if (c < 0x80 || c >= 0xf8) return 0;
-    if (c < 0xc0) continue;
-    const size_t length = c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
-    return back < length ? back : 0;
-  }
-  return 0;
+  auto length_of = [](unsigned char lead) -> size_t {
+    return lead >= 0xc2 && lead < 0xe0   ? 2
+           : lead >= 0xe0 && lead < 0xf0 ? 3
+           : lead >= 0xf0 && lead < 0xf5 ? 4
+                                         : 0;
+  };
+  // The character that ends the bytes, if it is begun and not finished.
+  size_t back = 1;
+  while (back <= 3 && back <= bytes.size() &&
+         (static_cast<unsigned char>(bytes[bytes.size() - back]) & 0xc0) == 0x80)
+    ++back;
+  if (back > bytes.size()) return 0;
+  const size_t lead = bytes.size() - back;
+  const size_t length = length_of(static_cast<unsigned char>(bytes[lead]));
+  if (length == 0 || back >= length) return 0;
+  // Held back only after text that is whole: a damaged character before it shows as it comes.
+  size_t before = 0;
+  while (before < 3 && before < lead &&
+         (static_cast<unsigned char>(bytes[lead - 1 - before]) & 0xc0) == 0x80)
+    ++before;
+  if (before == lead) return before == 0 ? back : 0;
+  const auto previous = static_cast<unsigned char>(bytes[lead - 1 - before]);
+  const bool whole = before == 0 ? previous < 0x80 : length_of(previous) == before + 1;
+  return whole ? back : 0;
 }
 
 bool StreamReader::plain() const {

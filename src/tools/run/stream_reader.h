@@ -33,6 +33,8 @@ class StreamReader {
   };
   // `faint` is the pen's now. A step takes at least one byte of a non-empty `bytes`.
   Step next(std::string_view bytes, bool faint);
+  // libvterm was given something the reader did not foresee: text goes through it from now on.
+  void lose_track() { damaged_ = true; }
 
  private:
   enum class State {
