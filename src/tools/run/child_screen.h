@@ -1,17 +1,22 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "term/screen_writer.h"
 #include "tools/run/key_bytes.h"
+#include "tools/run/screen_rows.h"
+#include "tools/run/stream_reader.h"
 
 struct VTerm;
-struct VTermScreen;
+struct VTermState;
 
 namespace runtime {
 
-// The terminal the child program sees: libvterm keeps its screen from what the program
-// writes, answers its queries, and tells which keyboard modes it asked for.
+// The terminal the child program sees: libvterm's state layer reads what the program writes,
+// answers its queries and tells which keyboard modes it asked for; the cells are kept here, in
+// rings of rows, the normal screen with the lines that scrolled off its top.
 class ChildScreen {
  public:
   ChildScreen(int cols, int rows, bool utf8);
@@ -25,6 +30,9 @@ class ChildScreen {
   std::string take_replies();
   // The bells the program rang since the last call.
   int take_bells();
+  // What the program asked of the user's terminal since the last call, to pass on: its window
+  // title (cleaned of control characters) and the saving and restoring of titles.
+  std::string take_for_terminal();
 
   // The keyboard modes the program asked for: they decide what a key sends.
   struct Modes {
@@ -37,19 +45,43 @@ class ChildScreen {
 
   // The program's screen and cursor, into a grid of its size.
   void draw(term::Grid& grid) const;
+  // How the rows of the screen moved since the last call, for the screen writer; nothing once
+  // they moved in ways it could not follow.
+  std::vector<term::Scroll> take_scrolls();
+  // What the program left on its normal screen, and the lines that scrolled off it, as text to
+  // print once the terminal shows its own normal screen again: what would stay on it had the
+  // program run there. Empty when there is nothing.
+  std::string transcript(const term::ScreenOptions& options) const;
 
  private:
   friend struct ChildScreenCallbacks;
+  term::Cell blank() const;
+  void scrolled(const term::Scroll& s);
+  void feed(std::string_view bytes);
+  void feed_pieces(std::string_view bytes);
+  void put_text(std::string_view text);
+  void repeat_glyph(size_t count);
 
   VTerm* vt_;
-  VTermScreen* screen_;
+  VTermState* state_;
+  ScreenRows normal_, alternate_;
+  ScreenRows* rows_ = &normal_;
+  term::Pen pen_;
+  StreamReader reader_;
   std::string replies_;
   std::string* output_ = &replies_;  // where libvterm's output goes
+  std::string for_terminal_;
+  std::string last_glyph_;  // the last character written, as UTF-8
+  int separators_ = 0;      // ';' and ':' fed since the last byte that ends a CSI
+  std::string held_;        // the start of a character the program has not finished writing
+  std::string icon_name_;   // set by the sequence being read, which may set the title too
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool cursor_blink_ = true;
   int cursor_shape_ = 0;  // 0 until the program asks: the terminal's own
   bool reverse_ = false;
+  std::vector<term::Scroll> scrolls_;
+  bool scrolls_lost_ = false;
 };
 
 }  // namespace runtime
