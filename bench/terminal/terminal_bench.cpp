@@ -1,13 +1,16 @@
 // What the terminal host sends and how fast: bytes per pointer move (beside the least a
-// terminal must be sent) and per full screen, the time a move takes to reach the terminal,
-// the processor time while mtest waits.
+// terminal must be sent) and per full screen, the time a move takes to reach the terminal (in
+// mtest and menuedit, beside a raw cat that echoes it), the processor time while mtest waits
+// and for a 1,000 Hz mouse (beside the raw cat).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cpu_while_waiting.h"
 #include "kit/screen.h"
@@ -177,39 +180,92 @@ void FullScreen(benchmark::State& state) {
 }
 BENCHMARK(FullScreen)->ArgName("truecolor")->Arg(0)->Arg(1);
 
+const std::vector<std::string> kEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                               "LC_ALL=C.UTF-8", "COLORTERM=truecolor",
+                                               "PATH=/usr/bin:/bin"};
+
 std::unique_ptr<PtySession> mtest_at_main_screen() {
-  auto session = std::make_unique<PtySession>(
-      std::vector<std::string>{MTEST_PATH},
-      std::vector<std::string>{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                               "COLORTERM=truecolor", "PATH=/usr/bin:/bin"},
-      80, 25);
+  auto session =
+      std::make_unique<PtySession>(std::vector<std::string>{MTEST_PATH}, kEnvironment, 80, 25);
   session->wait_for([&] { return session->view().text(2, 23, 5) == "Press"; });
   return session;
 }
 
-// From the SGR report written to the terminal to the new position shown by mtest (the
-// pointer cell comes in the same write).
-void MoveReachesTerminal(benchmark::State& state) {
-  auto s = mtest_at_main_screen();
+std::unique_ptr<PtySession> menuedit_at_main_screen() {
+  auto session =
+      std::make_unique<PtySession>(std::vector<std::string>{MENUEDIT_PATH}, kEnvironment, 80, 25);
+  session->wait_for([&] { return session->view().text(58, 1, 4) == "File"; });
+  return session;
+}
+
+// The terminal's own echo of what is typed, for the least a program can take: cat in raw mode.
+std::unique_ptr<PtySession> raw_cat() {
+  auto session = std::make_unique<PtySession>(
+      std::vector<std::string>{"/bin/sh", "-c", "stty raw -echo && echo ready && exec cat"},
+      kEnvironment, 80, 25);
+  session->wait_for([&] { return session->output().find("ready") != std::string::npos; });
+  return session;
+}
+
+// A move sent as soon as the last one shows: the time from the report written to the terminal
+// to the screen that shows it, its median, and the bytes it costs.
+void chase(benchmark::State& state, PtySession& s, int row,
+           const std::function<bool(int col)>& shows) {
   int col = 20;
   size_t bytes = 0;
+  std::vector<double> took;
   for (auto _ : state) {
     col = col == 20 ? 21 : 20;
-    std::string x = std::to_string(col * 8);
-    size_t before = s->output().size();
+    size_t before = s.output().size();
     auto start = std::chrono::steady_clock::now();
-    s->send("\x1b[<35;" + std::to_string(col + 1) + ";11M");
-    if (!s->wait_for([&] { return s->view().text(43, 19, 3) == x; })) {
-      state.SkipWithError("mtest did not show the move");
+    s.send(motion_report(col, row));
+    if (!s.wait_for([&] { return shows(col); })) {
+      state.SkipWithError("the move did not show");
       return;
     }
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count());
-    bytes += s->output().size() - before;
+    std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(t.count());
+    took.push_back(t.count() * 1000);
+    bytes += s.output().size() - before;
   }
+  std::sort(took.begin(), took.end());
+  state.counters["median_ms"] = took.empty() ? 0 : took[took.size() / 2];
   state.counters["bytes_per_move"] = double(bytes) / double(state.iterations());
 }
+
+// mtest: the POSITION box shows the pointer's X (the pointer cell comes in the same write).
+void MoveReachesTerminal(benchmark::State& state) {
+  auto s = mtest_at_main_screen();
+  chase(state, *s, 10,
+        [&](int col) { return s->view().text(43, 19, 3) == std::to_string(col * 8); });
+}
 BENCHMARK(MoveReachesTerminal)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// menuedit: the pointer's cell over a blank row, inverted.
+void MenueditMoveReachesTerminal(benchmark::State& state) {
+  auto s = menuedit_at_main_screen();
+  chase(state, *s, 3, [&](int col) {
+    const auto plain = s->view().cell(40, 3).bg;
+    return s->view().cell(col, 3).bg != plain && s->view().cell(col == 20 ? 21 : 20, 3).bg == plain;
+  });
+}
+BENCHMARK(MenueditMoveReachesTerminal)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+bool echoed(PtySession& s, int col, int row) {
+  return s.output().ends_with(motion_report(col, row));
+}
+
+void RawCatMoveReachesTerminal(benchmark::State& state) {
+  auto s = raw_cat();
+  chase(state, *s, 10, [&](int col) { return echoed(*s, col, 10); });
+}
+BENCHMARK(RawCatMoveReachesTerminal)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 void CpuWhileWaitingAtMainScreen(benchmark::State& state) {
   measure_cpu_while_waiting(state, *mtest_at_main_screen());
@@ -224,5 +280,11 @@ void ReportStreamAtMainScreen(benchmark::State& state) {
   });
 }
 BENCHMARK(ReportStreamAtMainScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void RawCatReportStream(benchmark::State& state) {
+  auto s = raw_cat();
+  measure_report_stream(state, *s, 10, 20, 21, 22, [&](int col) { return echoed(*s, col, 10); });
+}
+BENCHMARK(RawCatReportStream)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,8 +55,7 @@ class Host {
   virtual Micros take_events(std::vector<TimedEvent>& out) = 0;
   // Shows the frame (a host sends only what changed).
   virtual void present(const Frame& frame) = 0;
-  // Returns when input may have arrived or at the deadline, whichever comes first. Input that
-  // streams in may be let gather for a few milliseconds first.
+  // Returns when input may have arrived or at the deadline, whichever comes first.
   virtual void wait(Micros deadline, WaitKind kind) = 0;
   virtual void bell() = 0;
   // The local time of day when the machine starts; the DOS clock runs on from it.

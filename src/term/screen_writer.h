@@ -3,18 +3,31 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace term {
 
+// What the terminal's description says it does beyond moving the cursor and writing: each one
+// lets the writer send less.
+struct ScreenCapabilities {
+  bool erase_in_colour = false;   // bce: an erase fills with the pen's background
+  bool erase_characters = false;  // ech: CSI n X
+  bool scroll_by_count = false;   // indn and rin: CSI n S and CSI n T
+};
+
 struct ScreenOptions {
-  bool utf8 = true;        // glyphs as Unicode, else an ASCII likeness
-  bool truecolor = false;  // the exact VGA palette, else the 16 ANSI colours
+  ScreenOptions(bool unicode = true, bool true_colour = false, ScreenCapabilities capabilities = {})
+      : utf8(unicode), truecolor(true_colour), can(capabilities) {}
+  bool utf8;       // glyphs as Unicode, else an ASCII likeness
+  bool truecolor;  // the exact VGA palette, else the 16 ANSI colours
+  ScreenCapabilities can;
 };
 
 // What the user's terminal shows: UTF-8 when the locale says so (taken from the environment
-// here), the exact colours when COLORTERM says truecolor or 24bit.
+// here), the exact colours when COLORTERM says truecolor or 24bit, and what TERM's description
+// says it can do.
 ScreenOptions screen_options(const std::function<const char*(const char*)>& getenv);
 
 // A colour as a terminal takes it: its own default, an entry of its 256-colour palette, or
@@ -33,7 +46,15 @@ struct Colour {
 
 // How a cell is drawn: colours and the SGR renditions, one bit each.
 struct Pen {
-  enum : uint8_t { bold = 1, italic = 2, underline = 4, blink = 8, reverse = 16, strike = 32 };
+  enum : uint8_t {
+    bold = 1,
+    italic = 2,
+    underline = 4,
+    blink = 8,
+    reverse = 16,
+    strike = 32,
+    faint = 64
+  };
   Colour fg, bg;
   uint8_t style = 0;
   bool operator==(const Pen&) const = default;
@@ -74,6 +95,19 @@ struct Grid {
   const Cell& at(int col, int row) const { return cells[size_t(row * cols + col)]; }
 };
 
+// Cells written as text where the terminal's cursor stands, each in its pen: `pen` is what the
+// terminal draws with before (a reset pen when not known), and after. A wide character's second
+// half writes nothing.
+void append_cells(std::span<const Cell> cells, const ScreenOptions& options,
+                  std::optional<Pen>& pen, std::string& out);
+
+// Rows [top, bottom) of a screen moved up by `count` lines (down when negative), whole width:
+// what was below the region's top `count` rows is now there, and the rows uncovered are new.
+struct Scroll {
+  int top = 0, bottom = 0, count = 0;
+  bool operator==(const Scroll&) const = default;
+};
+
 // Turns screens into the bytes that bring a terminal from the last one to the next: it keeps
 // the cells the terminal shows and writes only the runs that changed, each reached by the
 // shortest cursor motion and drawn with only the parts of the pen that change.
@@ -82,8 +116,12 @@ class ScreenWriter {
   explicit ScreenWriter(ScreenOptions options) : options_(options) {}
 
   // Appends to `out` what the terminal needs to show `grid`; a new size repaints everything.
-  // `changed_rows`, when given, says which rows can differ from the last grid.
-  void render(const Grid& grid, std::string& out, const bool* changed_rows = nullptr);
+  // `scrolls`, when given, say how the rows of the last grid moved to make this one, in order:
+  // where that saves bytes the terminal scrolls them too (its scroll region), and only what is
+  // new is drawn. `changed_rows`, when given, says which rows can differ from the last grid
+  // once those scrolls are made.
+  void render(const Grid& grid, std::string& out, const bool* changed_rows = nullptr,
+              std::span<const Scroll> scrolls = {});
   // The terminal shows something unknown (after a resize or a return to the screen).
   void invalidate();
 
@@ -92,6 +130,14 @@ class ScreenWriter {
   void move_to(int col, int row, std::string& out);
   void text(const Cell& cell, std::string& out) const;
   void cursor(const Cursor& c, std::string& out);
+  void hide_cursor(std::string& out);
+  void pen(const Pen& pen, std::string& out);
+  bool worth_scrolling(const Grid& grid, const Scroll& s) const;
+  void scroll(const Scroll& s, std::string& out);
+  bool erasable(const Cell& cell) const;
+  int erase(const Grid& grid, int col, int row, std::string& out);
+  void draw_row(const Grid& grid, int row, std::string& out);
+  bool blank_below(const Grid& grid, int row, const Cell& blank);
 
   ScreenOptions options_;
   Grid shown_;
@@ -101,6 +147,8 @@ class ScreenWriter {
   int at_col_ = -1, at_row_ = -1;  // where the terminal's cursor is, -1 unknown
   int cursor_shape_ = -1;          // DECSCUSR shape sent, -1 unknown
   int cursor_visible_ = -1;
+  // In the grid being drawn, the first of the rows that are blank to its foot; -1 not found yet.
+  int blank_from_row_ = -1;
 };
 
 }  // namespace term

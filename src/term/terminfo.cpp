@@ -63,4 +63,19 @@ std::string cursor_addressing_problem(const char* term) {
   return places_cursor ? "" : named + " cannot place its cursor";
 }
 
+ScreenCapabilities screen_capabilities(const char* term) {
+  ScreenCapabilities can;
+  int error = 0;
+  if (!term || setupterm(term, -1, &error) != OK) return can;
+  auto has = [](const char* name) {
+    const char* s = tigetstr(name);
+    return s && s != reinterpret_cast<const char*>(-1);
+  };
+  can.erase_in_colour = tigetflag("bce") > 0;
+  can.erase_characters = has("ech");
+  can.scroll_by_count = has("indn") && has("rin");
+  del_curterm(cur_term);
+  return can;
+}
+
 }  // namespace term

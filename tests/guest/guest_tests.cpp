@@ -182,7 +182,7 @@ bool sent(const std::vector<int>& bytes, const std::vector<int>& run) {
 
 std::string bytes_text(const std::vector<int>& bytes) {
   std::string text;
-  for (int b : bytes) text += " " + std::to_string(b);
+  for (int b : bytes) text += ' ' + std::to_string(b);
   return text;
 }
 

@@ -63,7 +63,7 @@ std::string mouse_bytes(const char* trace, std::streamoff& offset) {
     if (line.find("ps2_write_mouse") == std::string::npos) continue;
     size_t val = line.rfind("val ");
     if (val != std::string::npos)
-      bytes += " " + std::to_string(std::stol(line.substr(val + 4), nullptr, 0));
+      bytes += ' ' + std::to_string(std::stol(line.substr(val + 4), nullptr, 0));
   }
   return bytes;
 }
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     if (line == "sync") {
       send_all(channel, "ok\n");
     } else if (line == "mouse-bytes") {
-      send_all(channel, "bytes" + mouse_bytes(argv[3], offset) + "\n");
+      send_all(channel, std::string("bytes").append(mouse_bytes(argv[3], offset)).append("\n"));
     } else if (line.starts_with("mouse_move ") || line.starts_with("mouse_button ")) {
       send_all(monitor, line + "\n");
       if (!read_until(monitor, prompt)) return 1;

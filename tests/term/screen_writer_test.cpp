@@ -403,5 +403,205 @@ TEST(ScreenWriter, RepaintsAGridOfANewSize) {
   EXPECT_EQ(view.cell(119, 39).ch, U'%');
 }
 
+using term::Scroll;
+
+// What a terminal that can do all the writer knows shows, cell by cell, beside another.
+void expect_same_grid_cells(const VtermView& got, const VtermView& want, int cols, int rows) {
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      auto a = got.cell(col, row), b = want.cell(col, row);
+      ASSERT_EQ(uint32_t(a.ch), uint32_t(b.ch)) << col << "," << row;
+      ASSERT_EQ(a.bg, b.bg) << col << "," << row;
+      ASSERT_EQ(a.bg_index, b.bg_index) << col << "," << row;
+      if (a.ch != U' ') {
+        ASSERT_EQ(a.fg, b.fg) << col << "," << row;
+        ASSERT_EQ(a.bold, b.bold) << col << "," << row;
+      }
+      ASSERT_EQ(a.reverse, b.reverse) << col << "," << row;
+      ASSERT_EQ(a.underline, b.underline) << col << "," << row;
+    }
+  }
+}
+
+// The grid's rows moved as a program's screen moves them.
+void scroll_grid(Grid& grid, const Scroll& s) {
+  const int n = std::abs(s.count), kept = s.bottom - s.top - n;
+  Cell* top = &grid.at(0, s.top);
+  const size_t cols = size_t(grid.cols);
+  if (s.count > 0) {
+    std::move(top + n * cols, top + (n + kept) * cols, top);
+    std::fill(top + kept * cols, top + (n + kept) * cols, Cell{});
+  } else {
+    std::move_backward(top, top + kept * cols, top + (n + kept) * cols);
+    std::fill(top, top + n * cols, Cell{});
+  }
+}
+
+struct Capable {
+  const char* name;
+  term::ScreenCapabilities can;
+};
+
+class ScreenWriterCapabilities : public testing::TestWithParam<Capable> {};
+
+// Scrolls, erases and text, one frame after another, leave the terminal as a whole repaint of
+// the last frame does.
+TEST_P(ScreenWriterCapabilities, ScrollsAndErasesAsTheGridDoes) {
+  constexpr int kCols = 40, kRows = 12;
+  ScreenWriter writer(ScreenOptions(true, false, GetParam().can));
+  VtermView view(kCols, kRows);
+  std::mt19937 random(11);
+  Grid grid(kCols, kRows);
+  const Pen pens[] = {Pen{}, Pen{Colour::indexed(2), {}, Pen::bold}, Pen{{}, Colour::indexed(4), 0},
+                      Pen{Colour::rgb(1, 2, 3), {}, Pen::underline}};
+  std::string out;
+  for (int step = 0; step < 150; ++step) {
+    std::vector<Scroll> scrolls;
+    if (step % 3 != 0) {
+      const int top = int(random() % 4), bottom = kRows - int(random() % 4);
+      const int count = int(random() % 3 + 1) * (random() % 2 ? 1 : -1);
+      scrolls.push_back({top, bottom, count});
+      scroll_grid(grid, scrolls.back());
+    }
+    for (int i = int(random() % 6); i > 0; --i) {
+      const int row = int(random() % kRows), col = int(random() % kCols);
+      const Pen& pen = pens[random() % 4];
+      const bool blanks = random() % 3 == 0;
+      for (int k = col; k < kCols && k < col + int(random() % 30); ++k)
+        grid.at(k, row) = Cell{{blanks ? U' ' : char32_t('a' + random() % 26), 0, 0}, 1, pen};
+    }
+    if (step % 17 == 0) std::fill(grid.cells.begin(), grid.cells.end(), Cell{});  // clear
+    out.clear();
+    writer.render(grid, out, nullptr, scrolls);
+    view.write(out);
+
+    ScreenWriter fresh(ScreenOptions(true, false, GetParam().can));
+    VtermView repainted(kCols, kRows);
+    std::string whole;
+    fresh.render(grid, whole);
+    repainted.write(whole);
+    expect_same_grid_cells(view, repainted, kCols, kRows);
+    if (HasFatalFailure()) FAIL() << "at step " << step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScreenWriterCapabilities,
+                         testing::Values(Capable{"Xterm", {true, true, true}},
+                                         Capable{"Tmux", {false, false, true}},
+                                         Capable{"LinuxConsole", {true, true, false}},
+                                         Capable{"Nothing", {false, false, false}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A program's screen scrolled: the terminal scrolls its rows too and gets only the new line.
+TEST(ScreenWriter, ScrollsTheTerminalsRowsAndDrawsOnlyWhatIsNew) {
+  struct Case {
+    const char* what;
+    term::ScreenCapabilities can;
+    Scroll scroll;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the whole screen up, as a line printed at the foot",
+       {true, true, true},
+       {0, 24, 1},
+       "\x1b[S\rnew"},
+      {"the rows above a status line up (vim's Ctrl+E)",
+       {true, true, true},
+       {0, 23, 1},
+       "\x1b[1;23r\x1b[S\x1b[r\x1b[23Hnew"},
+      {"the same without SU: a line feed at the region's foot",
+       {true, true, false},
+       {0, 23, 1},
+       "\x1b[1;23r\x1b[23H\n\x1b[r\x1b[23Hnew"},
+      {"down by two below a title (vim's Ctrl+Y)",
+       {true, true, true},
+       {1, 24, -2},
+       "\x1b[2;24r\x1b[2T\x1b[r\nnew"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(ScreenOptions(true, false, c.can));
+    Grid grid(80, 24);
+    for (int row = 0; row < 24; ++row) {
+      std::string text = "row " + std::to_string(row);
+      for (size_t i = 0; i < text.size(); ++i) grid.at(int(i), row).text[0] = char32_t(text[i]);
+    }
+    std::string out;
+    writer.render(grid, out);
+    VtermView view(80, 24);
+    view.write(out);
+    scroll_grid(grid, c.scroll);
+    const int new_row = c.scroll.count > 0 ? c.scroll.bottom - 1 : c.scroll.top;
+    for (int i = 0; i < 3; ++i) grid.at(i, new_row).text[0] = char32_t("new"[i]);
+    out.clear();
+    writer.render(grid, out, nullptr, std::vector<Scroll>{c.scroll});
+    EXPECT_EQ(out, c.expected);
+    view.write(out);
+    for (int row = 0; row < 24; ++row) {
+      std::string want;
+      for (int col = 0; col < 8; ++col) pctext::append_utf8(want, grid.at(col, row).text[0]);
+      EXPECT_EQ(view.text(0, row, 8), want) << row;
+    }
+  }
+}
+
+// Blanks are erased where that is shorter: nothing for a blank first screen beyond the clear,
+// the end of a line, the rest of the screen.
+TEST(ScreenWriter, ErasesBlanksWhereThatIsShorter) {
+  ScreenWriter writer(ScreenOptions(true, false, {true, true, true}));
+  Grid grid(80, 24);
+  std::string out;
+  writer.render(grid, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[?25l");
+  for (int row = 0; row < 24; ++row) {
+    for (int col = 0; col < 70; ++col) grid.at(col, row).text[0] = U'x';
+  }
+  out.clear();
+  writer.render(grid, out);
+  VtermView view(80, 24);
+  view.write("\x1b[0m\x1b[2J\x1b[?25l" + out);
+
+  // The text of a row gone but for a word, the rest of the screen cleared, and a gap of
+  // blanks in a row.
+  std::fill(&grid.at(5, 2), &grid.at(0, 3), Cell{});
+  std::fill(&grid.at(0, 10), grid.cells.data() + grid.cells.size(), Cell{});
+  std::fill(&grid.at(10, 4), &grid.at(60, 4), Cell{});
+  out.clear();
+  writer.render(grid, out);
+  EXPECT_EQ(out, "\x1b[3;6H\x1b[K\n\n\x1b[5C\x1b[50X\x1b[11H\x1b[J");
+  view.write(out);
+  EXPECT_EQ(view.text(0, 2, 6), "xxxxx ");
+  EXPECT_EQ(view.text(9, 4, 3), "x  ");
+  EXPECT_EQ(view.text(59, 4, 2), " x");
+  EXPECT_EQ(view.text(0, 9, 1), "x");
+  EXPECT_EQ(view.text(0, 10, 80), std::string(80, ' '));
+  EXPECT_EQ(view.text(0, 23, 80), std::string(80, ' '));
+}
+
+// Faint, which shares its reset with bold (in a colour, so that a reset is longer).
+TEST(ScreenWriter, WritesFaintAndKeepsBoldWhenOnlyOneOfThemEnds) {
+  struct Case {
+    uint8_t from, to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, Pen::faint, "\x1b[2mx"},
+      {Pen::faint, 0, "\x1b[22mx"},
+      {Pen::bold | Pen::faint, Pen::bold, "\x1b[22;1mx"},
+      {Pen::bold, Pen::faint, "\x1b[22;2mx"},
+  };
+  for (const Case& c : cases) {
+    ScreenWriter writer(ScreenOptions(true, false));
+    Grid grid(10, 1);
+    grid.at(0, 0) = Cell{{U'x', 0, 0}, 1, Pen{Colour::indexed(1), {}, c.from}};
+    std::string out;
+    writer.render(grid, out);
+    grid.at(1, 0) = Cell{{U'x', 0, 0}, 1, Pen{Colour::indexed(1), {}, c.to}};
+    out.clear();
+    writer.render(grid, out);
+    EXPECT_EQ(out, c.expected) << int(c.from) << " to " << int(c.to);
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -50,7 +50,7 @@ class StatusLine {
     if (!terminal_) return say(line + "\n");
     // Kept within the terminal's width, so that the carriage return reaches its start.
     auto size = term::Tty::size_of(STDERR_FILENO);
-    say("\r" + fitted(line, size ? size->cols - 1 : 79) + "\x1b[K");
+    say('\r' + fitted(line, size ? size->cols - 1 : 79) + "\x1b[K");
     shown_ = true;
   }
   // Takes the line away before other text, or at the end.

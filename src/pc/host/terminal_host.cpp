@@ -20,12 +20,6 @@ namespace pc {
 namespace {
 
 constexpr int kPcWidth = kColumns * 8, kPcHeight = kRows * 8;
-// Input that came a moment ago is likely followed by more (a mouse reports up to 1,000 times a
-// second): until this long after it the input is not looked at again, and one wake-up takes
-// what came meanwhile, each report with its time where it has one. Input that comes less
-// often is taken at once; 250 looks a second are more than the fastest sample rate of the
-// PS/2 mouse.
-constexpr Micros kGather = 4 * kMillisecond;
 
 // The modes of a full-screen mouse program, and a terminal smaller than the PC's screen
 // asked to make room (it gets its size back at the end).
@@ -166,15 +160,9 @@ int poll_until(pollfd* fds, nfds_t count, Micros until, Micros now) {
 }
 }  // namespace
 
+// Input is taken as soon as it comes: what came while the last was being shown is read at once,
+// all of it, and shown once.
 void TerminalHost::wait(Micros deadline, WaitKind) {
-  if (now() < gather_until_) {
-    // A signal's notice ends it at once, and so does a host mouse's report: it carries its own
-    // time, and the pointer is not to lag behind it.
-    const int mouse_fd = mouse_ ? mouse_->fd() : -1;
-    pollfd fds[2] = {{tty_->wake_fd(), POLLIN, 0}, {mouse_fd, POLLIN, 0}};
-    Micros until = std::min({deadline, gather_until_, mouse_ ? mouse_->next_due() : kForever});
-    poll_until(fds, mouse_fd >= 0 ? 2 : 1, until, now());
-  }
   for (;;) {
     Micros until =
         std::min({deadline, decoder_.deadline(), mouse_ ? mouse_->next_due() : kForever});
@@ -240,7 +228,6 @@ void TerminalHost::read_input() {
     for (const hostmouse::MouseFrame& f : frames_)
       accept({f.time, MotionEvent{f.dx, f.dy, f.buttons}});
   }
-  if (!decoded_.empty() || !frames_.empty()) gather_until_ = looked_ + kGather;
   if (decoder_.pixel_mode_known() && !pixels_asked_) {
     pixels_asked_ = true;
     send(term::kPixelMouseOn);

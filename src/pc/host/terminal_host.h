@@ -83,9 +83,8 @@ class TerminalHost : public Host {
   std::vector<TimedEvent> ready_;
   // What the last poll found readable and has not been read yet; all of it at the start.
   bool tty_readable_ = true, notice_readable_ = true, mouse_readable_ = true;
-  Micros looked_;            // when the last poll looked: all input by then has been read
-  Micros promised_;          // the machine may have run up to here: what comes now goes after
-  Micros gather_until_ = 0;  // input came a moment ago: more is awaited until then
+  Micros looked_;    // when the last poll looked: all input by then has been read
+  Micros promised_;  // the machine may have run up to here: what comes now goes after
 };
 
 }  // namespace pc

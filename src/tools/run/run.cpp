@@ -31,10 +31,14 @@ using term::TermKey;
 using term::TermMouse;
 
 // The screen and the mouse as the programs take them, and back: the keyboard modes the program
-// may have asked for through us put back too.
+// may have asked for through us put back too, and the window title it may have set.
 term::ScreenModes terminal_modes(bool linux_console, const std::optional<term::Tty::Size>& size) {
   term::ScreenModes m = term::mouse_screen_modes(linux_console, size);
   m.leave = "\x1b[?1l\x1b>\x1b[?2004l" + m.leave;
+  if (!linux_console) {
+    m.enter += "\x1b[22;0t";  // the title saved, and restored at the end
+    m.leave = "\x1b[23;0t" + m.leave;
+  }
   return m;
 }
 
@@ -111,6 +115,7 @@ class Session {
         pens_(options.truecolor),
         decoder_(options.utf8),
         driver_(file),
+        options_(options),
         host_mouse_(host_mouse),
         wheel_lines_(wheel_lines),
         mono_(mono),
@@ -127,6 +132,7 @@ class Session {
 
   // Until the program ends, or lets go of its terminal: then it is hung up on. Its status.
   int run() {
+    draw();  // the first screen, before anything comes
     for (bool open = true; open && !ended_;) {
       wait();
       open = take_output();
@@ -137,6 +143,9 @@ class Session {
     }
     return child_.hang_up();
   }
+
+  // What the program leaves on the terminal's normal screen, once it is shown again.
+  std::string transcript() const { return screen_.transcript(options_); }
 
  private:
   bool input_room() const { return child_.waiting() < kInputHeld; }
@@ -171,6 +180,7 @@ class Session {
     if (output.empty()) return open;
     screen_.write(output);
     child_.send(screen_.take_replies());
+    if (std::string asked = screen_.take_for_terminal(); !asked.empty()) tty_.write(asked);
     if (int bells = screen_.take_bells()) tty_.write(std::string(size_t(bells), '\a'));
     ChildScreen::Modes modes = screen_.modes();
     if (modes != modes_) tty_.write(mode_switches(modes));
@@ -362,13 +372,14 @@ class Session {
     if (!changed_) return;
     changed_ = false;
     screen_.draw(grid_);
+    const std::vector<term::Scroll> scrolls = screen_.take_scrolls();
     if (auto shown = driver_.shown()) {
       draw_menu(*shown->menu, shown->box, shown->highlighted, pens_, mono_, grid_);
       // Our own pointer, which the terminal does not show, as the driver draws it: inverted.
       if (host_mouse_) grid_.at(pointer_.col(), pointer_.row()).pen.style ^= term::Pen::reverse;
     }
     std::string out;
-    writer_.render(grid_, out);
+    writer_.render(grid_, out, nullptr, scrolls);
     tty_.write(out);
   }
 
@@ -382,6 +393,7 @@ class Session {
   bool pixels_asked_ = false;
   term::GpmMouse gpm_;
   MenuDriver driver_;
+  term::ScreenOptions options_;
   TerminalMotion motion_;
   hostmouse::HostMouse* host_mouse_;
   CountedPointer pointer_;
@@ -432,13 +444,18 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
       return 2;
     }
     int status;
+    std::string transcript;
     {
       Session session(file, command, term::screen_options(environment), video.mono, wheel.lines,
                       terminal_modes(Session::linux_console(environment("TERM")),
                                      term::Tty::size_of(STDOUT_FILENO)),
                       mouse.mouse.get());
       status = session.run();
+      transcript = session.transcript();
     }
+    // The terminal shows its normal screen again: what the program printed there stays, as
+    // had it run there.
+    term::write_fully(STDOUT_FILENO, transcript);
     if (mouse.mouse && !mouse.mouse->ended().empty()) {
       std::fprintf(stderr, "menutool: %s\n", mouse.mouse->ended().c_str());
     }
