@@ -23,9 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Under AddressSanitizer, whose memmove goes a byte at a time, libvterm moves its screen up
-// line by line some fifty times slower: floods of 4 MB, still past the write that broke
-// libvterm's stack.
+// Under AddressSanitizer a megabyte takes menutool five times as long: floods of 4 MB there,
+// still past the one write that broke libvterm's stack.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kFloodBytes = 4 << 20;
 #else

@@ -459,7 +459,7 @@ TEST(MenutoolRunFlood, KeysAndResizesReachTheProgramMeanwhile) {
   const fs::path size = folder.dir / "size";
   PtySession pty(run_example(folder, {HEX_CHILD_PATH, "flood", size.string()}), kEnvironment, 80,
                  25);
-  // A few screens; under AddressSanitizer libvterm takes seconds for a turn's flood.
+  // A few screens; under AddressSanitizer a turn of the flood is slow.
   ASSERT_TRUE(pty.wait_for([&] { return pty.output().size() > 20000; }, 60000));
   pty.resize(100, 30);
   pty.wait_for([] { return false; }, 200);
