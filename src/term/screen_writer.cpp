@@ -239,7 +239,14 @@ void ScreenWriter::pen(const Pen& pen, std::string& out) {
   if (!pen_known_) {
     sgr(out, pen);
   } else if (pen != pen_) {
-    sgr_change(out, pen_, pen);
+    const uint32_t key = pen_.fg.bits() * 3 ^ pen_.bg.bits() * 5 ^ pen.fg.bits() * 7 ^
+                         pen.bg.bits() * 11 ^ uint32_t(pen_.style) << 3 ^ pen.style;
+    PenChange& change = pen_changes_[(key ^ key >> 16) % pen_changes_.size()];
+    if (!change.known || change.from != pen_ || change.to != pen) {
+      change = {pen_, pen, {}, true};
+      sgr_change(change.bytes, pen_, pen);
+    }
+    out += change.bytes;
   }
   pen_ = pen;
   pen_known_ = true;

@@ -149,6 +149,14 @@ class ScreenWriter {
   int cursor_visible_ = -1;
   // In the grid being drawn, the first of the rows that are blank to its foot; -1 not found yet.
   int blank_from_row_ = -1;
+  // The bytes from one pen to another, remembered: a screen has few pens, and a change of pen
+  // is made for most runs drawn.
+  struct PenChange {
+    Pen from, to;
+    std::string bytes;
+    bool known = false;
+  };
+  std::array<PenChange, 64> pen_changes_;
 };
 
 }  // namespace term
