@@ -56,8 +56,8 @@ _norvane_menutool() {
   local wanted=
   case ${COMP_WORDS[1]}:$COMP_CWORD in
     compile:2 | rewrite:2 | rewrite:3 | check:2 | decompile:3) wanted=$kds ;;
-    compile:3 | decompile:2 | run:2) wanted=$kdb ;;
-    dump:2) wanted='[kK][dD][bBsS]' ;;
+    compile:3 | decompile:2) wanted=$kdb ;;
+    dump:2 | run:2) wanted='[kK][dD][bBsS]' ;;
     run:3) COMPREPLY=($(compgen -W '--' -- "$cur")) ;;
     run:*)
       if ((COMP_CWORD == 4)); then

@@ -171,10 +171,10 @@ void InputDecoder::drain(bool last, std::vector<TermEvent>& out, std::vector<Pie
     size_t events = out.size();
     size_t used = decode(rest.substr(at), last, out);
     if (used == 0) break;
-    if (pieces) {
+    if (pieces && !noise_) {
       pieces->push_back({std::string(rest.substr(at, used)), out.size() - events, reply_});
     }
-    reply_ = false;
+    reply_ = noise_ = false;
     at += used;
   }
   pending_.erase(0, at);
@@ -183,8 +183,9 @@ void InputDecoder::drain(bool last, std::vector<TermEvent>& out, std::vector<Pie
 size_t InputDecoder::skip(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (skip_ == Skip::control) {
-      if (parameter_byte(c) || intermediate_byte(c)) continue;
+    if (skip_ == Skip::control || skip_ == Skip::digits) {
+      if (skip_ == Skip::digits ? c >= '0' && c <= '9' : parameter_byte(c) || intermediate_byte(c))
+        continue;
       skip_ = Skip::none;
       return final_byte(c) ? i + 1 : i;
     }
@@ -201,15 +202,23 @@ size_t InputDecoder::skip(std::string_view s) {
   return s.size();
 }
 
-size_t InputDecoder::overlong(std::string_view s) {
-  skip_ = Skip::control;
-  return s.size();
+size_t InputDecoder::overlong(std::string_view s, Skip rest) {
+  skip_ = rest;
+  return noise(s.size());
+}
+
+size_t InputDecoder::noise(size_t used) {
+  noise_ = true;
+  return used;
 }
 
 size_t InputDecoder::decode_learnt(std::string_view s, bool last, std::vector<TermEvent>& out) {
   const TermKey* best = nullptr;
   size_t best_size = 0;
-  for (const auto& [bytes, key] : learnt_) {
+  // Only the strings that start as `s` does can match it; they stand together, in order.
+  for (auto it = learnt_.lower_bound(s.substr(0, 1)); it != learnt_.end() && it->first[0] == s[0];
+       ++it) {
+    const auto& [bytes, key] = *it;
     if (!last && bytes.size() > s.size() && std::string_view(bytes).starts_with(s)) return 0;
     if (bytes.size() > best_size && s.starts_with(bytes)) {
       best = &key;
@@ -329,11 +338,13 @@ size_t InputDecoder::decode_ss3(std::string_view s, bool last, std::vector<TermE
   int param = 0;
   while (at < s.size() && s[at] >= '0' && s[at] <= '9') param = add_digit(param, s[at++]);
   if (at == s.size()) {
-    if (s.size() > kLongestSequence) return overlong(s);
+    if (s.size() > kLongestSequence) return overlong(s, Skip::digits);
     return last ? at : 0;
   }
-  if (!final_byte(s[at])) return at;  // broken off: what follows starts afresh
-  if (at + 1 > kLongestSequence || param > kLargestModifiers) return at + 1;
+  // Broken off: what follows starts afresh.
+  if (!final_byte(s[at])) return at > kLongestSequence ? noise(at) : at;
+  if (at + 1 > kLongestSequence) return noise(at + 1);
+  if (param > kLargestModifiers) return at + 1;
   uint8_t mods = modifiers(param);
   if (s[at] == 'M') {
     out.push_back(TermKey{Key::enter, 0, mods});
@@ -360,21 +371,25 @@ size_t InputDecoder::decode_csi(std::string_view s, bool last, std::vector<TermE
     mouse(byte(4) - 1, byte(5) - 1, byte(3), false, false, out);
     return 6;
   }
+  // Parameter and intermediate bytes run to the final byte, as a terminal's parser reads
+  // them: a parameter after an intermediate spoils the sequence but does not end it.
   const bool sgr_mouse = s[2] == '<';
   size_t at = 2;
   while (at < s.size() && (parameter_byte(s[at]) || (sgr_mouse && s[at] == '-'))) ++at;
   size_t params_end = at;
-  while (at < s.size() && intermediate_byte(s[at])) ++at;
+  while (at < s.size() && (parameter_byte(s[at]) || intermediate_byte(s[at]))) ++at;
   if (at == s.size()) {
-    if (s.size() > kLongestSequence) return overlong(s);
+    if (s.size() > kLongestSequence) return overlong(s, Skip::control);
     return last ? s.size() : 0;
   }
-  if (!final_byte(s[at])) return at;  // broken off: what follows starts afresh
+  // Broken off: what follows starts afresh.
+  if (!final_byte(s[at])) return at > kLongestSequence ? noise(at) : at;
   char final = s[at];
   size_t used = at + 1;
-  if (used > kLongestSequence) return used;
-  std::string_view text = s.substr(2, params_end - 2);
+  if (used > kLongestSequence) return noise(used);
   std::string_view intermediates = s.substr(params_end, at - params_end);
+  if (std::any_of(intermediates.begin(), intermediates.end(), parameter_byte)) return used;
+  std::string_view text = s.substr(2, params_end - 2);
   char leader = !text.empty() && text[0] >= '<' ? text[0] : 0;
   if (leader) text.remove_prefix(1);
   std::vector<int> p = parameters(text);
@@ -416,8 +431,12 @@ size_t InputDecoder::decode_csi(std::string_view s, bool last, std::vector<TermE
 
 void InputDecoder::mouse(int x, int y, int code, bool release, bool pixels,
                          std::vector<TermEvent>& out) {
-  // Wheel and extra buttons (64, 128) only tell where the pointer is.
-  if ((code & (64 | 128)) == 0) {
+  constexpr int kWheel = 64, kExtra = 128, kMotion = 32;
+  int8_t wheel = 0;
+  // The wheel (64: up, 65: down) and the extra buttons (128) leave the buttons as they are.
+  if ((code & (kWheel | kExtra)) == kWheel) {
+    if (!release && (code & (kMotion | 2)) == 0) wheel = code & 1 ? 1 : -1;
+  } else if ((code & (kWheel | kExtra)) == 0) {
     int base = code & 3;
     auto bit = uint8_t(base == 0 ? 1 : base == 1 ? 4 : base == 2 ? 2 : 0);
     if (release) {
@@ -428,7 +447,9 @@ void InputDecoder::mouse(int x, int y, int code, bool release, bool pixels,
       buttons_ = uint8_t(buttons_ | bit);
     }
   }
-  out.push_back(TermMouse{std::max(x, 0), std::max(y, 0), buttons_, pixels});
+  // Shift 4, Meta 8 and Ctrl 16 are xterm's modifier bits again, two places up.
+  const auto mods = uint8_t((code >> 2) & (kShift | kAlt | kCtrl));
+  out.push_back(TermMouse{std::max(x, 0), std::max(y, 0), buttons_, pixels, wheel, mods});
 }
 
 }  // namespace term

@@ -18,9 +18,10 @@ using timing::Micros;
 // Turns the bytes a terminal sends into keys and mouse reports: xterm CSI and SS3 keys with
 // modifier parameters, SGR (cell or pixel) and X10 mouse reports, Esc as a prefix for Alt,
 // and the terminal's own key strings learnt from its description. A sequence may arrive in
-// pieces. What the terminal sends of its own accord (cursor position and device attribute
-// reports, mode reports, OSC and DCS strings, focus events) is recognised and dropped, as is
-// a sequence that runs on past the longest a key or report can be.
+// pieces, and where the reads end does not change what it gives. What the terminal sends of
+// its own accord (cursor position and device attribute reports, mode reports, OSC and DCS
+// strings, focus events) is recognised and dropped, as is a sequence that runs on past the
+// longest a key or report can be.
 class InputDecoder {
  public:
   // How long a lone Esc (or the start of a sequence) waits for the rest.
@@ -39,7 +40,8 @@ class InputDecoder {
 
   // A stretch of input as it was taken: its bytes and how many events they gave (none for
   // bytes that are nothing here, such as a sequence of no key). For a program that passes
-  // the keys on as they came.
+  // the keys on as they came. What is dropped (the rest of a string, a sequence too long
+  // for any key) is no piece.
   struct Piece {
     std::string bytes;
     size_t events = 0;
@@ -57,9 +59,10 @@ class InputDecoder {
   bool pixel_mode_known() const { return pixel_mode_report_ == kModeReset; }
 
  private:
-  // What is being dropped up to its end: a control sequence that ran on too long, or a
-  // string (OSC, DCS) up to its terminator.
-  enum class Skip : uint8_t { none, control, string };
+  // What is being dropped up to its end: a control sequence that ran on too long (its
+  // parameter and intermediate bytes, or an SS3 key's digits) or a string (OSC, DCS) up to its
+  // terminator.
+  enum class Skip : uint8_t { none, control, digits, string };
 
   // Decodes one event at the start of `s`; the bytes used, or 0 when `s` is the start of
   // something longer (never 0 when `last`, when nothing more will come).
@@ -70,8 +73,11 @@ class InputDecoder {
   size_t decode_learnt(std::string_view s, bool last, std::vector<TermEvent>& out);
   // The bytes of `s` that belong to what is being skipped; ends the skip at its end.
   size_t skip(std::string_view s);
-  // Drops the rest of a sequence that has run on too long; all of `s` is used.
-  size_t overlong(std::string_view s);
+  // Drops a sequence that has run on too long, the rest of it read as `rest`; all of `s` is
+  // used.
+  size_t overlong(std::string_view s, Skip rest);
+  // `used` bytes that are dropped, no piece: a sequence too long for any key or report.
+  size_t noise(size_t used);
   void mouse(int x, int y, int code, bool release, bool pixels, std::vector<TermEvent>& out);
   void drain(bool last, std::vector<TermEvent>& out, std::vector<Piece>* pieces);
 
@@ -84,6 +90,7 @@ class InputDecoder {
   bool pixel_reports_ = false;
   int pixel_mode_report_ = -1;  // the last answer about pixel reports, -1 none
   bool reply_ = false;          // what was just decoded is a reply
+  bool noise_ = false;          // what was just decoded is dropped, not even a piece
 };
 
 }  // namespace term

@@ -46,11 +46,14 @@ struct TermKey {
 };
 
 // The pointer at cell (x, y), 0-based, or at pixel (x, y) of the text area when `pixels`;
-// the buttons held after the report, PC bits: 0 left, 1 right, 2 middle.
+// the buttons held after the report, PC bits: 0 left, 1 right, 2 middle; a step of the
+// wheel, -1 up (away from the user) and +1 down; the modifier keys held (kShift, kAlt, kCtrl).
 struct TermMouse {
   int x = 0, y = 0;
   uint8_t buttons = 0;
   bool pixels = false;
+  int8_t wheel = 0;
+  uint8_t mods = 0;
   bool operator==(const TermMouse&) const = default;
 };
 

@@ -32,8 +32,13 @@ struct State {
   bool line_mode = false;
   int wake_read = -1, wake_write = -1;
   struct sigaction previous[std::size(kHandledSignals)]{};
+  stack_t previous_stack{};
 };
 State state;
+
+// A stack overflow is a fatal signal too, and its handler cannot run on the stack that
+// overflowed: the handlers run on this one.
+alignas(16) char signal_stack[64 * 1024];
 
 void write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -129,6 +134,10 @@ void on_end_request(int) {
 }
 
 void install_handlers() {
+  stack_t stack{};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = sizeof signal_stack;
+  sigaltstack(&stack, &state.previous_stack);
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
     int sig = kHandledSignals[i];
     struct sigaction action {};
@@ -139,7 +148,7 @@ void install_handlers() {
                         : sig == SIGWINCH                ? on_resize
                         : state.line_mode && asks_to_end ? on_end_request
                                                          : on_ending_signal;
-    action.sa_flags = sig == SIGWINCH || sig == SIGCONT ? SA_RESTART : 0;
+    action.sa_flags = SA_ONSTACK | (sig == SIGWINCH || sig == SIGCONT ? SA_RESTART : 0);
     sigaction(sig, &action, &state.previous[i]);
   }
 }
@@ -147,6 +156,7 @@ void install_handlers() {
 void restore_handlers() {
   for (size_t i = 0; i < std::size(kHandledSignals); ++i)
     sigaction(kHandledSignals[i], &state.previous[i], nullptr);
+  sigaltstack(&state.previous_stack, nullptr);
 }
 
 }  // namespace

@@ -43,16 +43,16 @@ constexpr Command COMMANDS[] = {
     {"rewrite", "IN.KDS OUT.KDS", "read a menu text file and write it back"},
     {"check", "IN.KDS", "exit 0 when the editor would load the file"},
     {"dump", "FILE", "list a .KDB or .KDS file"},
-    {"run", "FILE.KDB [-- COMMAND [ARGS...]]",
+    {"run", "FILE [-- COMMAND [ARGS...]]",
      "run COMMAND (default $SHELL) in this terminal,\n"
-     "the mouse driving the menus of FILE (the\n"
-     "program's own mouse requests are not passed on)"},
+     "the mouse driving the menus of FILE (a .KDB,\n"
+     "or a .KDS as it compiles)"},
 };
 
 constexpr const char* HELP =
     "A FILE of - is standard input (or output), but for run.\n"
     "\n"
-    "menutool run reads these settings of mtest and menuedit:\n"
+    "menutool run reads these settings (as mtest and menuedit do, where they have them):\n"
     "  NORVANE_HOST_MOUSE  terminal (the default), auto (the first mouse of\n"
     "                  mtest --list-mice), an input device (/dev/input/eventN) or a\n"
     "                  recording of one (a file or FIFO of evemu-record's text)\n"
@@ -63,6 +63,9 @@ constexpr const char* HELP =
     "  LC_ALL, LC_CTYPE, LANG  a UTF-8 locale draws the box characters of the menus,\n"
     "                  another their ASCII likenesses\n"
     "  TERM            this terminal's type (COMMAND gets TERM=xterm-256color)\n"
+    "  NORVANE_WHEEL_LINES  the Up or Down keys a step of the wheel types for a\n"
+    "                  COMMAND on its alternate screen that does not read the mouse\n"
+    "                  (0 to 100, 3 unless set)\n"
     "  SHELL           the COMMAND when none is given (else /bin/sh)\n";
 
 // Where what a command does starts: two blanks after "usage: menutool decompile IN.KDB OUT.KDS".
@@ -243,8 +246,21 @@ int dump(std::string_view name) {
   return print(menutool::list_document(doc));
 }
 
+// The compiled file a menu text file compiles to, as a save writes it.
+CompiledReadResult compile_text(std::string_view bytes, Outcome& outcome) {
+  MenuDocument doc;
+  outcome = read_menu_text(doc, bytes);
+  std::string image;
+  if (outcome.ok) {
+    renumber_and_measure(doc);
+    outcome = write_compiled_menu(doc, image);
+  }
+  return outcome.ok ? read_compiled_menu(image) : CompiledReadResult{};
+}
+
 // run FILE [-- COMMAND [ARGS...]]: the command, or the user's shell. Standard input is the
-// terminal here, so the file is read by its name only.
+// terminal here, so the file is read by its name only. A .KDB is run as it is; another file is
+// a menu text file, run as the .KDB it compiles to.
 int run(const std::vector<std::string_view>& args) {
   std::vector<std::string> command(args.begin() + std::min<size_t>(args.size(), 3), args.end());
   if (command.empty()) {
@@ -255,6 +271,15 @@ int run(const std::vector<std::string_view>& args) {
     return fail(input_name(STANDARD),
                 Outcome::failure(
                     {}, "run takes the menu file by its name: standard input is the terminal"));
+  }
+  if (!is_compiled_name(args[1])) {
+    std::string reason;
+    const std::optional<std::string> bytes = read_input(args[1], reason);
+    if (!bytes) return fail(input_name(args[1]), Outcome::failure({MSG_KDS_CANNOT_OPEN}, reason));
+    Outcome compiled;
+    const CompiledReadResult result = compile_text(*bytes, compiled);
+    if (!result.file) return fail(input_name(args[1]), compiled);
+    return runtime::run_with_menus(*result.file, command);
   }
   const auto compiled = read_compiled(args[1]);
   if (!compiled) return EXIT_FAILED;
@@ -289,7 +314,7 @@ std::optional<std::string> wrong_operands(const Command& command,
                                           const std::vector<std::string_view>& args) {
   const std::string name = command.name;
   if (name == "run") {
-    if (args.size() < 2) return "run: FILE.KDB is missing";
+    if (args.size() < 2) return "run: FILE is missing";
     if (args.size() > 2 && args[2] != "--") {
       return "run: unexpected argument " + quoted(args[2]) + " (the command comes after --)";
     }

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "mtest_session.h"
+#include "spinning.h"
 
 namespace {
 
@@ -34,35 +33,24 @@ using Clock = std::chrono::steady_clock;
 // does, and starts processes there that never stop computing.
 class BusyProcessor {
  public:
-  explicit BusyProcessor(int loads) {
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
-    for (int i = 0; i < loads; ++i) {
-      pid_t pid = fork();
-      if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // however the test ends
-        volatile uint64_t n = 0;
-        for (;;) n = n + 1;
-      }
-      loads_.push_back(pid);
-    }
-  }
-  ~BusyProcessor() {
-    for (pid_t pid : loads_) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    sched_setaffinity(0, sizeof saved_, &saved_);
-  }
+  explicit BusyProcessor(int loads) : saved_(pin_here()), loads_(loads) {}
+  ~BusyProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
   BusyProcessor(const BusyProcessor&) = delete;
   BusyProcessor& operator=(const BusyProcessor&) = delete;
 
  private:
+  // The affinity this process had.
+  static cpu_set_t pin_here() {
+    cpu_set_t saved, one;
+    sched_getaffinity(0, sizeof saved, &saved);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    return saved;
+  }
+
   cpu_set_t saved_;
-  std::vector<pid_t> loads_;
+  Spinning loads_;  // started once pinned, on that processor
 };
 
 // A hand that keeps the mouse moving round a rectangle, a cell every few milliseconds, while

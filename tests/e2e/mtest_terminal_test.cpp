@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "mtest_session.h"
+#include "unfit_terminals.h"
 
 namespace {
 
@@ -256,13 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
                            return std::string(sigabbrev_np(signal_info.param));
                          });
 
-struct TermCase {
-  const char* name;  // as the test is named
-  const char* term;  // nullptr: not set
-  const char* says;
-};
-
-class TerminalWithoutCursorAddressing : public testing::TestWithParam<TermCase> {};
+class TerminalWithoutCursorAddressing : public testing::TestWithParam<UnfitTerminal> {};
 
 TEST_P(TerminalWithoutCursorAddressing, IsToldSoBeforeAnythingIsSent) {
   std::vector<std::string> env = {"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=/tmp"};
@@ -277,12 +272,8 @@ TEST_P(TerminalWithoutCursorAddressing, IsToldSoBeforeAnythingIsSent) {
   EXPECT_TRUE(s.terminal_is_cooked());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terms, TerminalWithoutCursorAddressing,
-    testing::Values(TermCase{"Dumb", "dumb", "TERM=dumb cannot place its cursor"},
-                    TermCase{"Unknown", "no-such-terminal", "TERM=no-such-terminal is not known"},
-                    TermCase{"NotSet", nullptr, "TERM is not set"}),
-    [](const testing::TestParamInfo<TermCase>& term_case) { return term_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalWithoutCursorAddressing, testing::ValuesIn(kUnfitTerminals),
+                         unfit_terminal_name);
 
 TEST(MtestTerminal, StandardInputThatIsNotATerminalIsAUsageError) {
   FILE* p = popen(MTEST_PATH " </dev/null 2>&1", "r");

@@ -59,6 +59,11 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
+size_t PtySession::offer(std::string_view bytes) {
+  ssize_t n = write(master_, bytes.data(), bytes.size());
+  return n > 0 ? size_t(n) : 0;
+}
+
 bool PtySession::pump(int timeout_ms) {
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return true;

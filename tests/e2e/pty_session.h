@@ -21,6 +21,8 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void send(std::string_view bytes);
+  // Writes what the terminal takes of `bytes` now, without waiting; how much that was.
+  size_t offer(std::string_view bytes);
   // Reads the output until `done` holds; false if it does not within the time given.
   bool wait_for(const std::function<bool()>& done, int timeout_ms = 20000);
   // Reads the output until the program ends; its wait status, or nothing on a time-out.

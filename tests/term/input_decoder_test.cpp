@@ -19,8 +19,8 @@ TermEvent key(Key k, uint8_t mods = 0) {
 TermEvent chr(char32_t c, uint8_t mods = 0) {
   return TermKey{Key::character, c, mods};
 }
-TermEvent at(int col, int row, uint8_t buttons) {
-  return TermMouse{col, row, buttons};
+TermEvent at(int col, int row, uint8_t buttons, int8_t wheel = 0, uint8_t mods = 0) {
+  return TermMouse{col, row, buttons, false, wheel, mods};
 }
 
 // Everything the bytes give once nothing more comes.
@@ -136,10 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m\x1b[<2;1;1m",
              {at(0, 0, 1), at(0, 0, 3), at(0, 0, 2), at(0, 0, 0)}},
         Case{"SGR middle button", "\x1b[<1;5;5M\x1b[<1;5;5m", {at(4, 4, 4), at(4, 4, 0)}},
-        Case{"SGR with modifiers", "\x1b[<16;3;3M\x1b[<20;3;3m", {at(2, 2, 1), at(2, 2, 0)}},
-        Case{"SGR wheel leaves the buttons",
-             "\x1b[<2;3;3M\x1b[<64;4;3M\x1b[<65;4;3M",
-             {at(2, 2, 2), at(3, 2, 2), at(3, 2, 2)}},
+        Case{"SGR with modifiers",
+             "\x1b[<16;3;3M\x1b[<20;3;3m\x1b[<8;3;3M",
+             {at(2, 2, 1, 0, kCtrl), at(2, 2, 0, 0, kCtrl | kShift), at(2, 2, 1, 0, kAlt)}},
+        Case{"SGR wheel steps leave the buttons",
+             "\x1b[<2;3;3M\x1b[<64;4;3M\x1b[<65;4;3M\x1b[<66;4;3M\x1b[<69;4;3M",
+             {at(2, 2, 2), at(3, 2, 2, -1), at(3, 2, 2, 1), at(3, 2, 2), at(3, 2, 2, 1, kShift)}},
+        Case{"X10 wheel", "\x1b[M\x60!!\x1b[M\x61!!", {at(0, 0, 0, -1), at(0, 0, 0, 1)}},
         Case{"X10 press, drag, release",
              "\x1b[M\x20\x2a\x25"
              "\x1b[M\x40\x2b\x25"
@@ -149,6 +152,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"X10 coordinates past 95", "\x1b[M\x23\xff\xa0", {at(222, 127, 0)}},
         Case{"mouse then key", "\x1b[<0;2;2Mq", {at(1, 1, 1), chr('q')}}),
     case_name);
+
+// Where a read ends changes nothing: the bytes whole and cut in two anywhere give the same
+// events and pieces.
+TEST(DecoderSplit, GivesWhatTheWholeGivesWhereverTheReadEnds) {
+  const std::string overlong = "\x1b[1" + std::string(150, '!') + ";9;8M";
+  const std::string wholes[] = {
+      overlong + "x",                                 // spoilt by a parameter, then too long
+      "\x1b[" + std::string(70, '1') + ";2Ax",        // too long in its parameters
+      "\x1bO" + std::string(70, '1') + ";x",          // an SS3 key's digits too long
+      "\x1b[1!2;3Mx",                                 // spoilt, short
+      "\x1b]0;title\x1b\\x\x1b[<0;5;6M\x1b[<0;5;6m",  // a string, then the mouse
+  };
+  for (const std::string& whole : wholes) {
+    auto decode = [&](size_t cut) {
+      InputDecoder decoder;
+      std::vector<TermEvent> out;
+      std::vector<InputDecoder::Piece> pieces;
+      decoder.feed(whole.substr(0, cut), 0, out, &pieces);
+      decoder.feed(whole.substr(cut), 0, out, &pieces);
+      decoder.expire(kLater, out, &pieces);
+      std::vector<std::tuple<std::string, size_t, bool>> got;
+      for (const auto& piece : pieces) got.emplace_back(piece.bytes, piece.events, piece.reply);
+      return std::make_pair(out, got);
+    };
+    const auto expected = decode(whole.size());
+    EXPECT_EQ(expected.first.back(), whole.back() == 'x' ? chr('x') : at(4, 5, 0)) << whole;
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+      EXPECT_EQ(decode(cut), expected) << "cut at " << cut << " of " << whole;
+    }
+  }
+}
 
 TEST(DecoderSplit, ASequenceInPiecesIsOneEvent) {
   const std::string whole = "\x1b[<0;12;7M\x1b[1;5C\x1bOP\xe2\x82\xac\x1b[M\x20!!";

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "term/keys.h"
 #include "tools/run/stream_reader.h"
 #include "tools/run/typing.h"
 #include "vterm_view.h"
@@ -351,6 +352,45 @@ TEST(ChildScreen, KeepsFaintAndPassesOnTheTitleCleaned) {
   EXPECT_EQ(screen.take_for_terminal(),
             "\x1b]2;vim file\x1b\\\x1b]0;both\x1b\\\x1b[22;0t\x1b[23;2t");
   EXPECT_EQ(screen.take_for_terminal(), "");
+}
+
+// libvterm's stack does not survive a few megabytes of text in one write.
+TEST(ChildScreen, TakesAFloodOfEightMegabytesInOneWrite) {
+  ChildScreen screen(80, 24, true);
+  std::string flood;
+  int lines = 0;
+  while (flood.size() < (8 << 20)) flood += std::to_string(++lines) + "\r\n";
+  screen.write(flood);
+  Grid grid;
+  screen.draw(grid);
+  const std::string last = std::to_string(lines);
+  std::string row;
+  for (size_t col = 0; col < last.size(); ++col) row += char(grid.at(int(col), 22).text[0]);
+  EXPECT_EQ(row, last) << "the last line stands above the cursor";
+}
+
+TEST(ChildScreen, ReportsTheMouseInTheModeAndFormTheProgramAskedFor) {
+  ChildScreen screen(80, 24, true);
+  EXPECT_FALSE(screen.wants_mouse());
+  screen.mouse_button(1, true, 0);
+  screen.mouse_button(1, false, 0);
+  EXPECT_EQ(screen.take_replies(), "") << "not asked for";
+  screen.write("\x1b[?1049h\x1b[?1002h\x1b[?1006h");  // drags, in SGR form
+  EXPECT_TRUE(screen.wants_mouse());
+  EXPECT_TRUE(screen.alternate_screen());
+  screen.mouse_move(9, 4, 0);
+  screen.mouse_button(3, true, 0);
+  screen.mouse_move(10, 4, 0);
+  screen.mouse_button(3, false, term::kCtrl);
+  screen.mouse_move(11, 4, 0);  // no button: no drag
+  screen.mouse_button(5, true, term::kShift);
+  EXPECT_EQ(screen.take_replies(), "\x1b[<2;10;5M\x1b[<34;11;5M\x1b[<18;11;5m\x1b[<69;12;5M");
+  screen.write("\x1b[?1006l");  // the X10 form
+  screen.mouse_button(1, true, 0);
+  EXPECT_EQ(screen.take_replies(), "\x1b[M\x20\x2c\x25");
+  screen.write("\x1b[?1002l\x1b[?1049l");
+  EXPECT_FALSE(screen.wants_mouse());
+  EXPECT_FALSE(screen.alternate_screen());
 }
 
 TEST(Typing, AKeyAfterALoneEscWaits) {

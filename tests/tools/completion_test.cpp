@@ -62,7 +62,7 @@ TEST_F(Completion, OptionsCommandsAndTheMenuFilesEachPlaceTakes) {
       {"menutool decompile c.Kdb B", "B.KDS\n"},
       {"menutool dump \"\"", "B.KDS\na.kds\nc.Kdb\nmenus\n"},
       {"menutool check a.kds \"\"", "\n"},
-      {"menutool run \"\"", "c.Kdb\nmenus\n"},
+      {"menutool run \"\"", "B.KDS\na.kds\nc.Kdb\nmenus\n"},
       {"menutool run c.Kdb \"\"", "--\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(complete(c.words), c.replies) << c.words;

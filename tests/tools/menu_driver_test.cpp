@@ -158,7 +158,7 @@ TEST_F(MenuDriverTest, ARightClickEscOrAClickOutsideClosesWithNothingTyped) {
       {"right click on an option", [&] { click(33, 15, 2); }},
       {"right click outside", [&] { click(0, 0, 2); }},
       {"left click outside", [&] { click(38, 15); }},
-      {"Esc", [&] { EXPECT_TRUE(driver.escape()); }},
+      {"Esc", [&] { EXPECT_TRUE(driver.key(MenuKey::escape)); }},
   };
   for (const Closer& closer : closers) {
     SCOPED_TRACE(closer.name);
@@ -170,7 +170,7 @@ TEST_F(MenuDriverTest, ARightClickEscOrAClickOutsideClosesWithNothingTyped) {
     EXPECT_FALSE(open());
     EXPECT_TRUE(driver.take_keys().empty());
   }
-  EXPECT_FALSE(driver.escape());  // no menu: Esc is the child's
+  EXPECT_FALSE(driver.key(MenuKey::escape));  // no menu: Esc is the child's
   at(5, 5);
   click(5, 5);
   click(33, 13);     // the title
@@ -185,6 +185,140 @@ TEST_F(MenuDriverTest, MotionTypesTheBoundMacrosEverySensitivity) {
   at(41, 15);  // 8 mickeys right at X_SEN 5: one Right, 3 left over
   at(42, 15);  // 11: two more
   EXPECT_EQ(driver.take_keys(), (std::vector<KeyCode>{-77, -77, -77}));
+}
+
+TEST_F(MenuDriverTest, InOneStrokeThePressOpensAndTheReleaseAfterADragChooses) {
+  at(5, 5);
+  driver.take_keys();
+  at(5, 5, 1);  // the press pops up the menu
+  at(20, 14, 1);
+  at(33, 15, 1);  // dragged onto "Copy"
+  EXPECT_EQ(driver.shown()->highlighted, 0);
+  at(33, 15, 0);
+  EXPECT_FALSE(open());
+  EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{3});
+
+  at(5, 5, 1);
+  at(33, 13, 1);  // onto the title: the menu stays for a click
+  at(33, 13, 0);
+  EXPECT_TRUE(open());
+  EXPECT_TRUE(driver.key(MenuKey::escape));
+  at(5, 5);
+  at(5, 5, 1);
+  driver.take_keys();  // the way back fired the motion macros
+  at(6, 5, 1);         // away from the menu: let go there, nothing is chosen
+  at(6, 5, 0);
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(driver.take_keys().empty());
+}
+
+TEST_F(MenuDriverTest, TheKeysMoveTheHighlightChooseAndCloseWhileAMenuIsUp) {
+  EXPECT_FALSE(driver.key(MenuKey::down));  // no menu: the program's
+  EXPECT_FALSE(driver.key(MenuKey::enter));
+  at(5, 5);
+  driver.take_keys();
+  click(5, 5);
+  EXPECT_EQ(driver.shown()->highlighted, std::nullopt);
+  EXPECT_TRUE(driver.key(MenuKey::enter));  // nothing highlighted: nothing chosen
+  EXPECT_TRUE(open());
+  EXPECT_TRUE(driver.key(MenuKey::down));
+  EXPECT_EQ(driver.shown()->highlighted, 0);
+  EXPECT_TRUE(driver.key(MenuKey::up));  // round: one option is the first and the last
+  EXPECT_EQ(driver.shown()->highlighted, 0);
+  EXPECT_TRUE(driver.wheel(1));
+  EXPECT_EQ(driver.shown()->highlighted, 0);
+  EXPECT_TRUE(driver.key(MenuKey::enter));
+  EXPECT_FALSE(open());
+  EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{3});
+  EXPECT_FALSE(driver.wheel(1));
+}
+
+TEST_F(MenuDriverTest, TellsWhichButtonsTheFileBinds) {
+  EXPECT_EQ(driver.bound_buttons(), 1);  // Lt_Btn only
+}
+
+// A menu of nine options: "1" to "9", each typing its digit, popped up by Lt_Btn at 30, 2.
+class TallMenu : public testing::Test {
+ protected:
+  static document::CompiledFile nine() {
+    document::MenuDocument doc;
+    document::make_initial_document(doc);
+    document::PopupMenu& menu = add_menu(doc, "Nine");
+    menu.X_Loc = 30;
+    menu.Y_Loc = 2;
+    for (char digit = '1'; digit <= '9'; ++digit)
+      add_option(menu, std::string(1, digit), {KeyCode(digit)});
+    doc.actions.slot[document::Lt_Btn] = &menu;
+    return compile(doc);
+  }
+  void SetUp() override {
+    driver.set_screen(80, 10);
+    driver.mouse({0, 0, 1, 35, 5});
+    driver.mouse({0, 0, 0, 35, 5});
+  }
+  int first() const { return driver.shown()->box.first; }
+
+  document::CompiledFile file = nine();
+  MenuDriver driver{file};
+};
+
+TEST_F(TallMenu, OnAShortScreenShowsWhatFitsAndScrollsWithTheHighlight) {
+  auto shown = driver.shown();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->box.row, 0);  // moved up, and still too tall: six options of nine
+  EXPECT_EQ(shown->box.height, 10);
+  EXPECT_EQ(shown->box.shown, 6);
+  EXPECT_EQ(shown->highlighted, 2);  // under the pointer, at row 5
+  for (int i = 0; i < 4; ++i) driver.key(MenuKey::down);
+  EXPECT_EQ(driver.shown()->highlighted, 6);
+  EXPECT_EQ(first(), 1);
+  driver.wheel(1);
+  driver.wheel(1);
+  EXPECT_EQ(driver.shown()->highlighted, 8);
+  EXPECT_EQ(first(), 3);
+  driver.key(MenuKey::down);  // round to the top
+  EXPECT_EQ(driver.shown()->highlighted, 0);
+  EXPECT_EQ(first(), 0);
+  driver.key(MenuKey::enter);
+  EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{'1'});
+}
+
+TEST_F(TallMenu, PgUpPgDnHomeAndEndMoveFurther) {
+  struct Step {
+    MenuKey key;
+    int highlighted, first;
+  };
+  const Step steps[] = {{MenuKey::page_down, 8, 3},  // from "3", a boxful of six on
+                        {MenuKey::page_down, 8, 3}, {MenuKey::page_up, 2, 2},
+                        {MenuKey::page_up, 0, 0},   {MenuKey::end, 8, 3},
+                        {MenuKey::home, 0, 0}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(driver.key(step.key));
+    EXPECT_EQ(driver.shown()->highlighted, step.highlighted);
+    EXPECT_EQ(first(), step.first);
+  }
+}
+
+TEST_F(TallMenu, ThePointerOnTheBottomBorderOrTheSeparatorScrollsOneAtATime) {
+  driver.mouse({0, 0, 0, 33, 9});  // the bottom border
+  EXPECT_EQ(first(), 1);
+  EXPECT_EQ(driver.shown()->highlighted, 6);
+  driver.mouse({0, 0, 0, 34, 9});
+  driver.mouse({0, 0, 0, 35, 9});
+  EXPECT_EQ(first(), 3);
+  EXPECT_EQ(driver.shown()->highlighted, 8);
+  driver.mouse({0, 0, 0, 36, 9});  // no more below: only the border is under the pointer
+  EXPECT_EQ(first(), 3);
+  EXPECT_EQ(driver.shown()->highlighted, std::nullopt);
+  driver.mouse({0, 0, 0, 33, 3});  // the first option shown: "4"
+  EXPECT_EQ(driver.shown()->highlighted, 3);
+  driver.mouse({0, 0, 0, 33, 2});  // the separator
+  driver.mouse({0, 0, 0, 34, 2});
+  EXPECT_EQ(first(), 1);
+  EXPECT_EQ(driver.shown()->highlighted, 1);
+  driver.mouse({0, 0, 1, 33, 4});
+  driver.mouse({0, 0, 0, 33, 4});
+  EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{'3'});
 }
 
 // Choosing an option types its keys, then changes the bindings, then runs its follow.
@@ -221,11 +355,12 @@ TEST(MenuDriverOptions, ChoosingTypesThenAppliesTheMouseStateThenFollows) {
   driver.mouse({0, -32, 0, 33, 14});  // up 32 mickeys: one "Down" at Y_SEN 20
   EXPECT_EQ(driver.take_keys(), std::vector<KeyCode>{-80});
 
-  driver.mouse({0, 0, 2, 33, 14});  // Rt_Btn now pops up "File"
+  EXPECT_EQ(driver.bound_buttons(), 3);  // and Rt_Btn too
+  driver.mouse({0, 0, 2, 33, 14});       // Rt_Btn now pops up "File"
   ASSERT_TRUE(driver.shown());
   EXPECT_EQ(driver.shown()->box.col, 72);
   EXPECT_EQ(driver.shown()->box.row, 0);
-  EXPECT_TRUE(driver.escape());
+  EXPECT_TRUE(driver.key(MenuKey::escape));
 
   driver.mouse({0, 0, 1, 33, 14});  // Lt_Btn still pops up "Edit"; "More" follows with "File"
   driver.mouse({0, 0, 0, 33, 14});

@@ -105,7 +105,7 @@ TEST_F(MenutoolTest, UsageErrorsSayWhichArgumentIsWrongAndExitWith2) {
       {"decompile A.KDB", "decompile: OUT.KDS is missing", "usage: menutool decompile IN.KDB "},
       {"check", "check: IN.KDS is missing", "usage: menutool check IN.KDS "},
       {"dump a b", "dump: unexpected argument \"b\"", "usage: menutool dump FILE "},
-      {"run", "run: FILE.KDB is missing", "usage: menutool run FILE.KDB [-- COMMAND"},
+      {"run", "run: FILE is missing", "usage: menutool run FILE [-- COMMAND"},
       {"run A.KDB less", "run: unexpected argument \"less\" (the command comes after --)",
        "usage: menutool run "},
       {"run A.KDB --", "run: the command after -- is missing", "usage: menutool run "},

@@ -40,11 +40,11 @@ TEST(Popup, StandsAtItsPlaceOrAsNearAsTheScreenAllows) {
     EXPECT_EQ(box.row, c.row) << c.cols << " x " << c.rows;
   }
   Box box = place_menu(menu, 80, 25);
-  EXPECT_EQ(option_at(menu, box, 31, 15), 0);
-  EXPECT_EQ(option_at(menu, box, 37, 15), 0);  // the frame's edge belongs to the row
-  EXPECT_EQ(option_at(menu, box, 38, 15), std::nullopt);
-  EXPECT_EQ(option_at(menu, box, 33, 13), std::nullopt);  // the title
-  EXPECT_EQ(option_at(menu, box, 33, 16), std::nullopt);  // the bottom border
+  EXPECT_EQ(option_at(box, 31, 15), 0);
+  EXPECT_EQ(option_at(box, 37, 15), 0);  // the frame's edge belongs to the row
+  EXPECT_EQ(option_at(box, 38, 15), std::nullopt);
+  EXPECT_EQ(option_at(box, 33, 13), std::nullopt);  // the title
+  EXPECT_EQ(option_at(box, 33, 16), std::nullopt);  // the bottom border
 }
 
 TEST(Popup, DrawsTheBoxImageInItsVideoAttributeWithTheOptionUnderThePointerInverted) {
@@ -73,6 +73,40 @@ TEST(Popup, DrawsTheBoxImageInItsVideoAttributeWithTheOptionUnderThePointerInver
   EXPECT_EQ(screen.at(29, 14), Cell{});  // the halves left outside are blanks
   EXPECT_EQ(screen.at(38, 15), Cell{});
   EXPECT_FALSE(screen.cursor.visible);  // not through the box
+}
+
+TEST(Popup, TallerThanTheScreenShowsTheOptionsThatFitWithArrowsToTheRest) {
+  document::MenuDocument doc;
+  document::make_initial_document(doc);
+  document::PopupMenu& tall = document::testing::add_menu(doc, "Nine");
+  tall.Y_Loc = 2;
+  for (char digit = '1'; digit <= '9'; ++digit) document::testing::add_option(tall, {digit});
+  document::renumber_and_measure(doc);
+  std::string image;
+  document::write_compiled_menu(doc, image);
+  const document::CompiledMenu menu = document::read_compiled_menu(image).file->menus.at(0);
+
+  EXPECT_EQ(place_menu(menu, 80, 10, 7).first, 3);  // as far as six shown can go
+  Box box = place_menu(menu, 80, 10, 2);
+  EXPECT_EQ(box.row, 0);
+  EXPECT_EQ(box.height, 10);
+  EXPECT_EQ(box.shown, 6);
+  EXPECT_EQ(option_at(box, 33, 3), 2);
+  EXPECT_EQ(option_at(box, 33, 8), 7);
+  EXPECT_EQ(option_at(box, 33, 9), std::nullopt);
+  term::PcPens pens(false);
+  Grid screen(80, 10);
+  draw_menu(menu, box, 7, pens, false, screen);
+  EXPECT_EQ(row_text(screen, 30, 1, 8), "\u2551 Nine \u2551");
+  EXPECT_EQ(row_text(screen, 30, 2, 8), "\u255f\u2500\u2500\u2500\u2500\u2500\u25b2\u2562");
+  EXPECT_EQ(row_text(screen, 30, 3, 8), "\u2551  3   \u2551");
+  EXPECT_EQ(row_text(screen, 30, 8, 8), "\u2551  8   \u2551");
+  EXPECT_EQ(row_text(screen, 30, 9, 8), "\u255a\u2550\u2550\u2550\u2550\u2550\u25bc\u255d");
+  EXPECT_EQ(screen.at(31, 8).pen, pens.cell(' ', 0x70, false).pen);  // "8" highlighted
+  EXPECT_EQ(screen.at(31, 7).pen, pens.cell(' ', 0x07, false).pen);
+  Grid top(80, 10);
+  draw_menu(menu, place_menu(menu, 80, 10, 0), std::nullopt, pens, false, top);
+  EXPECT_EQ(row_text(top, 30, 2, 8), "\u255f\u2500\u2500\u2500\u2500\u2500\u2500\u2562");
 }
 
 TEST(Popup, OnAScreenSmallerThanTheBoxShowsWhatFits) {

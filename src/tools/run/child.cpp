@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -78,19 +79,18 @@ Child::Child(const std::vector<std::string>& argv, int cols, int rows, const std
 }
 
 Child::~Child() {
-  close(master_);  // the program's terminal hangs up
-  if (!reaped_) {
-    // A program that stays after the hangup is ended.
-    pollfd ended{pidfd_, POLLIN, 0};
-    if (poll(&ended, 1, kHangUpGrace) <= 0) kill(pid_, SIGKILL);
-    wait();
-  }
+  hang_up();
   close(pidfd_);
 }
 
-void Child::send(std::string_view bytes) {
-  waiting_ += bytes;
-  flush();
+int Child::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  if (!reaped_) {
+    pollfd ended{pidfd_, POLLIN, 0};
+    if (poll(&ended, 1, kHangUpGrace) <= 0) kill(pid_, SIGKILL);
+  }
+  return wait();
 }
 
 bool Child::flush() {
@@ -107,18 +107,20 @@ bool Child::flush() {
   return false;
 }
 
-bool Child::read(std::string& out) {
+bool Child::read(std::string& out, size_t most) {
   char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
+  for (size_t left = most; left > 0;) {
+    ssize_t n = ::read(master_, buffer, std::min(left, sizeof buffer));
     if (n > 0) {
       out.append(buffer, size_t(n));
+      left -= size_t(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     // EIO: every descriptor of the program's side is closed.
     return n < 0 && errno == EAGAIN;
   }
+  return true;
 }
 
 void Child::resize(int cols, int rows) {

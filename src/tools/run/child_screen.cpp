@@ -208,7 +208,10 @@ struct ChildScreenCallbacks {
         s.icon_name_.clear();
         break;
       }
-      default:  // the mouse is the runtime's: the program's mouse modes go nowhere
+      case VTERM_PROP_MOUSE:
+        s.mouse_mode_ = value->number;
+        break;
+      default:
         break;
     }
     return 1;
@@ -452,6 +455,20 @@ int ChildScreen::take_bells() {
 
 std::string ChildScreen::take_for_terminal() {
   return std::exchange(for_terminal_, {});
+}
+
+// libvterm 0.1.4 writes a report also for a program that did not ask for one, and counts the
+// buttons held by what it is told: it is told, and its reports are kept only when asked for.
+void ChildScreen::mouse_move(int col, int row, uint8_t mods) {
+  const size_t before = replies_.size();
+  vterm_mouse_move(vt_, row, col, VTermModifier(mods));
+  if (!wants_mouse()) replies_.resize(before);
+}
+
+void ChildScreen::mouse_button(int button, bool pressed, uint8_t mods) {
+  const size_t before = replies_.size();
+  vterm_mouse_button(vt_, button, pressed, VTermModifier(mods));
+  if (!wants_mouse()) replies_.resize(before);
 }
 
 ChildScreen::Modes ChildScreen::modes() {

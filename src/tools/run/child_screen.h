@@ -53,6 +53,15 @@ class ChildScreen {
   // program run there. Empty when there is nothing.
   std::string transcript(const term::ScreenOptions& options) const;
 
+  // Whether the program asked for mouse reports, and whether it shows its alternate screen.
+  bool wants_mouse() const { return mouse_mode_ != 0; }
+  bool alternate_screen() const { return rows_ == &alternate_; }
+  // The mouse as the program asked for it: in its mode and encoding, and only when it asked,
+  // among the replies. A cell (0-based), buttons 1 left, 2 middle, 3 right, 4 and 5 the
+  // wheel's steps up and down, the modifiers as kShift, kAlt and kCtrl.
+  void mouse_move(int col, int row, uint8_t mods);
+  void mouse_button(int button, bool pressed, uint8_t mods);
+
  private:
   friend struct ChildScreenCallbacks;
   term::Cell blank() const;
@@ -82,6 +91,7 @@ class ChildScreen {
   bool reverse_ = false;
   std::vector<term::Scroll> scrolls_;
   bool scrolls_lost_ = false;
+  int mouse_mode_ = 0;  // VTERM_PROP_MOUSE
 };
 
 }  // namespace runtime

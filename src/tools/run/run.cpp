@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -45,8 +46,51 @@ term::ScreenModes terminal_modes(bool linux_console, const std::optional<term::T
 constexpr char kChildTerm[] = "xterm-256color";
 constexpr term::Tty::Size kUntoldSize{80, 24, 0, 0};
 
+// What one turn takes of the program's output and of the user's input: the screen is drawn,
+// and the keys, the mouse and the signals are seen, between turns also in a flood.
+constexpr size_t kOutputPerTurn = 256 * 1024;
+constexpr size_t kInputPerTurn = 16 * 1024;
+// What may wait for the program to read it, as a terminal's input buffer holds it. While
+// this much waits the user's terminal is not read: what is typed waits there. The
+// terminal's answers to a program that asks and does not read them stop its output at
+// twice that, until it reads.
+constexpr size_t kInputHeld = 64 * 1024;
+constexpr size_t kAnswersHeld = 2 * kInputHeld;
+
+// The buttons as the program's mouse reports number them, by their PC bits; the wheel's steps.
+struct ProgramButton {
+  uint8_t bit;
+  int number;
+};
+constexpr ProgramButton kProgramButtons[] = {{1, 1}, {4, 2}, {2, 3}};
+constexpr int kWheelUp = 4, kWheelDown = 5;
+// The PC's Up and Down keys (0 and the scan code), which a wheel step types.
+constexpr document::KeyCode kUpKey = -0x48, kDownKey = -0x50;
+
 const char* environment(const char* name) {
   return std::getenv(name);
+}
+
+// NORVANE_WHEEL_LINES: the Up or Down keys a step of the wheel types for a program that does
+// not read the mouse.
+struct WheelChoice {
+  int lines = 3;
+  std::string error;
+};
+constexpr int kMostWheelLines = 100;
+
+WheelChoice wheel_from_environment() {
+  WheelChoice r;
+  const char* set = environment("NORVANE_WHEEL_LINES");
+  const std::string_view lines = set ? set : "";
+  if (lines.empty()) return r;
+  auto [end, failed] = std::from_chars(lines.data(), lines.data() + lines.size(), r.lines);
+  if (failed != std::errc() || end != lines.data() + lines.size() || r.lines < 0 ||
+      r.lines > kMostWheelLines) {
+    r.error = "NORVANE_WHEEL_LINES: \"" + std::string(lines) + "\" is not a number from 0 to " +
+              std::to_string(kMostWheelLines);
+  }
+  return r;
 }
 
 // The keyboard modes of the program, asked of the user's terminal too, so that the keys typed
@@ -61,7 +105,7 @@ std::string mode_switches(const ChildScreen::Modes& modes) {
 class Session {
  public:
   Session(const document::CompiledFile& file, const std::vector<std::string>& command,
-          const term::ScreenOptions& options, bool mono, term::ScreenModes modes,
+          const term::ScreenOptions& options, bool mono, int wheel_lines, term::ScreenModes modes,
           hostmouse::HostMouse* host_mouse)
       : tty_(std::move(modes.enter), std::move(modes.leave)),
         size_(tty_.size().value_or(kUntoldSize)),
@@ -73,6 +117,7 @@ class Session {
         driver_(file),
         options_(options),
         host_mouse_(host_mouse),
+        wheel_lines_(wheel_lines),
         mono_(mono),
         utf8_(options.utf8) {
     const char* term = environment("TERM");
@@ -85,37 +130,42 @@ class Session {
     return term && std::string_view(term).starts_with("linux");
   }
 
-  // Until the program ends; its status.
+  // Until the program ends, or lets go of its terminal: then it is hung up on. Its status.
   int run() {
     draw();  // the first screen, before anything comes
-    for (bool open = true; open;) {
+    for (bool open = true; open && !ended_;) {
       wait();
       open = take_output();
       take_input();
       take_notices();
       type_keys();
       draw();
-      if (ended_) break;
     }
-    return child_.wait();
+    return child_.hang_up();
   }
 
   // What the program leaves on the terminal's normal screen, once it is shown again.
   std::string transcript() const { return screen_.transcript(options_); }
 
  private:
+  bool input_room() const { return child_.waiting() < kInputHeld; }
+  bool answer_room() const { return child_.waiting() < kAnswersHeld; }
+
   void wait() {
-    timing::Micros until = std::min({decoder_.deadline(), typing_.next(),
-                                     host_mouse_ ? host_mouse_->next_due() : timing::kForever});
+    timing::Micros until =
+        std::min({decoder_.deadline(), input_room() ? typing_.next() : timing::kForever,
+                  host_mouse_ ? host_mouse_->next_due() : timing::kForever});
     timing::Micros left = until == timing::kForever
                               ? -1
                               : std::max<timing::Micros>(until - timing::monotonic_now(), 0);
     bool waiting = child_.flush();
-    pollfd fds[] = {{tty_.input(), POLLIN, 0},
-                    {tty_.wake_fd(), POLLIN, 0},
-                    {child_.output_fd(), short(POLLIN | (waiting ? POLLOUT : 0)), 0},
-                    {child_.exit_fd(), POLLIN, 0},
-                    {mouse_fd(), POLLIN, 0}};
+    // A hangup or an error is told whatever is asked.
+    pollfd fds[] = {
+        {tty_.input(), short(input_room() ? POLLIN : 0), 0},
+        {tty_.wake_fd(), POLLIN, 0},
+        {child_.output_fd(), short((answer_room() ? POLLIN : 0) | (waiting ? POLLOUT : 0)), 0},
+        {child_.exit_fd(), POLLIN, 0},
+        {mouse_fd(), POLLIN, 0}};
     nfds_t count = mouse_fd() >= 0 ? 5 : 4;
     timespec timeout{left / timing::kSecond, long(left % timing::kSecond) * 1000};
     if (ppoll(fds, count, left < 0 ? nullptr : &timeout, nullptr) <= 0) return;
@@ -124,8 +174,9 @@ class Session {
   }
 
   bool take_output() {
+    if (!answer_room()) return true;
     std::string output;
-    bool open = child_.read(output);
+    bool open = child_.read(output, kOutputPerTurn);
     if (output.empty()) return open;
     screen_.write(output);
     child_.send(screen_.take_replies());
@@ -142,20 +193,19 @@ class Session {
     std::vector<TermEvent> events;
     std::vector<term::InputDecoder::Piece> pieces;
     char buffer[4096];
-    for (ssize_t n; (n = read(tty_.input(), buffer, sizeof buffer)) > 0;) {
+    for (size_t taken = 0; taken < kInputPerTurn && input_room();) {
+      ssize_t n = read(tty_.input(), buffer, sizeof buffer);
+      if (n <= 0) break;
+      taken += size_t(n);
       decoder_.feed(std::string_view(buffer, size_t(n)), timing::monotonic_now(), events, &pieces);
+      pass(events, pieces);
     }
     decoder_.expire(timing::monotonic_now(), events, &pieces);
+    pass(events, pieces);
     // The terminal has said it knows pixel reports: they are turned on (the programs do too).
     if (decoder_.pixel_mode_known() && !pixels_asked_) {
       pixels_asked_ = true;
       tty_.write(term::kPixelMouseOn);
-    }
-    size_t next = 0;
-    for (const auto& piece : pieces) {
-      bool passed = !piece.reply;
-      for (size_t i = 0; i < piece.events; ++i) passed = event(events[next++]) && passed;
-      if (passed) child_.send(piece.bytes);
     }
     if (gpm_.fd() >= 0) {
       std::vector<TermEvent> console;
@@ -167,6 +217,18 @@ class Session {
       host_mouse_->read(timing::monotonic_now(), frames);
       for (const auto& frame : frames) counted(frame);
     }
+  }
+
+  // The events of each piece, and the piece's bytes to the program unless they were ours.
+  void pass(std::vector<TermEvent>& events, std::vector<term::InputDecoder::Piece>& pieces) {
+    size_t next = 0;
+    for (const auto& piece : pieces) {
+      bool passed = !piece.reply;
+      for (size_t i = 0; i < piece.events; ++i) passed = event(events[next++]) && passed;
+      if (passed) child_.send(piece.bytes);
+    }
+    events.clear();
+    pieces.clear();
   }
 
   // The mouse that is the runtime's: gpm's on the Linux console, or a host mouse.
@@ -181,41 +243,114 @@ class Session {
     auto shown = driver_.shown();
     if (shown && (!was_shown || shown->menu != shown_menu_)) {
       pointer_.place(shown->box.col + 2, shown->box.row + 3);
-      driver_.mouse({0, 0, report.buttons, pointer_.col(), pointer_.row()});
+      driver_.place_pointer(pointer_.col(), pointer_.row());
     }
     shown_menu_ = shown ? shown->menu : nullptr;
     changed_ = true;
   }
 
-  // Whether the event's bytes go on to the program: keys do, but the mouse is ours, and Esc
-  // closes an open menu.
+  // Whether the event's bytes go on to the program: keys do, but for those that work an open
+  // menu; the terminal's mouse is told the program as it asked for it.
   bool event(const TermEvent& e) {
-    if (const auto* mouse = std::get_if<TermMouse>(&e); mouse && host_mouse_) return false;
     if (const auto* mouse = std::get_if<TermMouse>(&e)) {
-      auto [dx, dy] = motion_.moved_to(*mouse);
-      // A pixel report falls in the cell that holds it.
-      const bool pixels = mouse->pixels && size_.width > 0 && size_.height > 0;
-      const int col = pixels ? mouse->x / std::max(size_.width / size_.cols, 1) : mouse->x;
-      const int row = pixels ? mouse->y / std::max(size_.height / size_.rows, 1) : mouse->y;
-      driver_.mouse({dx, dy, mouse->buttons, col, row});
-      changed_ = true;
+      if (!host_mouse_) pointer(*mouse);
       return false;
     }
     const auto& key = std::get<TermKey>(e);
-    if (key.key == term::Key::escape && key.mods == 0 && driver_.escape()) {
+    const std::optional<MenuKey> menu_key = key.mods ? std::nullopt : menu_key_of(key.key);
+    if (menu_key && driver_.key(*menu_key)) {
       changed_ = true;
       return false;
     }
     return true;
   }
 
+  static std::optional<MenuKey> menu_key_of(term::Key key) {
+    switch (key) {
+      case term::Key::up:
+        return MenuKey::up;
+      case term::Key::down:
+        return MenuKey::down;
+      case term::Key::page_up:
+        return MenuKey::page_up;
+      case term::Key::page_down:
+        return MenuKey::page_down;
+      case term::Key::home:
+        return MenuKey::home;
+      case term::Key::end:
+        return MenuKey::end;
+      case term::Key::enter:
+        return MenuKey::enter;
+      case term::Key::escape:
+        return MenuKey::escape;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // The terminal's pointer. Its buttons are the menus', but those the file binds to nothing
+  // are a program's that asked for the mouse, pressed while no menu is up, with their drags;
+  // the rest of its motion it gets as it asked for (all of it, or none).
+  void pointer(const TermMouse& mouse) {
+    auto [dx, dy] = motion_.moved_to(mouse);
+    // A pixel report falls in the cell that holds it.
+    const bool pixels = mouse.pixels && size_.width > 0 && size_.height > 0;
+    const int col = pixels ? mouse.x / std::max(size_.width / size_.cols, 1) : mouse.x;
+    const int row = pixels ? mouse.y / std::max(size_.height / size_.rows, 1) : mouse.y;
+    changed_ = true;
+    if (mouse.wheel) return wheel(mouse.wheel, col, row, mouse.mods);
+    const bool programs = screen_.wants_mouse() && !driver_.shown();
+    const uint8_t held_by_program = program_buttons_;
+    const auto pressed = uint8_t(mouse.buttons & ~buttons_ & ~driver_.bound_buttons());
+    const auto released = uint8_t(buttons_ & ~mouse.buttons);
+    buttons_ = mouse.buttons;
+    if (programs || program_buttons_) {
+      screen_.mouse_move(col, row, mouse.mods);
+      for (const ProgramButton& b : kProgramButtons) {
+        if (programs && (pressed & b.bit)) {
+          program_buttons_ |= b.bit;
+          screen_.mouse_button(b.number, true, mouse.mods);
+        } else if (released & program_buttons_ & b.bit) {
+          program_buttons_ &= uint8_t(~b.bit);
+          screen_.mouse_button(b.number, false, mouse.mods);
+        }
+      }
+      child_.send(screen_.take_replies());
+    }
+    // A drag of the program's moves nothing of the menus'.
+    const bool dragging = held_by_program || program_buttons_;
+    driver_.mouse({dragging ? 0 : dx, dragging ? 0 : dy, uint8_t(mouse.buttons & ~program_buttons_),
+                   col, row});
+  }
+
+  // A wheel step moves an open menu's highlight; else it is the program's: as a mouse report
+  // when it asked for the mouse, else, on its alternate screen, as the cursor keys a
+  // terminal's alternate scroll sends.
+  void wheel(int step, int col, int row, uint8_t mods) {
+    if (driver_.wheel(step)) return;
+    if (screen_.wants_mouse()) {
+      screen_.mouse_move(col, row, mods);
+      screen_.mouse_button(step < 0 ? kWheelUp : kWheelDown, true, mods);
+      child_.send(screen_.take_replies());
+    } else if (screen_.alternate_screen()) {
+      const auto key = key_bytes(step < 0 ? kUpKey : kDownKey, {modes_.application_cursor, utf8_});
+      std::string keys;
+      for (int i = 0; i < wheel_lines_; ++i) keys += *key;
+      child_.send(keys);
+    }
+  }
+
   void take_notices() {
     term::Tty::Notices notices = tty_.take_notices();
-    if (notices.resized) {
-      size_ = tty_.size().value_or(kUntoldSize);
-      child_.resize(size_.cols, size_.rows);
-      screen_.resize(size_.cols, size_.rows);
-      driver_.set_screen(size_.cols, size_.rows);
+    // A resize while we were stopped was told to the shell that had the terminal, not to us.
+    if (notices.any()) {
+      term::Tty::Size size = tty_.size().value_or(kUntoldSize);
+      if (size.cols != size_.cols || size.rows != size_.rows) {
+        child_.resize(size.cols, size.rows);
+        screen_.resize(size.cols, size.rows);
+        driver_.set_screen(size.cols, size.rows);
+      }
+      size_ = size;
     }
     if (notices.continued) tty_.write(mode_switches(modes_));
     if (notices.any()) {
@@ -228,6 +363,7 @@ class Session {
     for (document::KeyCode code : driver_.take_keys()) {
       if (auto bytes = key_bytes(code, {modes_.application_cursor, utf8_})) typing_.type(*bytes);
     }
+    if (!input_room()) return;
     std::string due = typing_.due(timing::monotonic_now());
     if (!due.empty()) child_.send(due);
   }
@@ -264,6 +400,9 @@ class Session {
   const document::CompiledMenu* shown_menu_ = nullptr;
   Typing typing_;
   ChildScreen::Modes modes_;
+  uint8_t buttons_ = 0;          // the terminal's, as last reported
+  uint8_t program_buttons_ = 0;  // of those, the ones held for the program
+  int wheel_lines_;
   term::Grid grid_;
   bool mono_;
   bool utf8_;
@@ -277,7 +416,8 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
   try {
     pctext::VideoChoice video = pctext::video_from_environment(environment);
     hostmouse::ChoiceResult choice = hostmouse::choice_from_environment(environment);
-    for (const std::string* error : {&video.error, &choice.error}) {
+    WheelChoice wheel = wheel_from_environment();
+    for (const std::string* error : {&video.error, &choice.error, &wheel.error}) {
       if (error->empty()) continue;
       std::fprintf(stderr, "menutool: %s\n", error->c_str());
       return 2;
@@ -286,6 +426,15 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
       std::fprintf(stderr,
                    "menutool: standard input is not a terminal; menutool run shows the program "
                    "in a terminal and reads its keyboard and mouse there.\n");
+      return 2;
+    }
+    std::string problem = term::cursor_addressing_problem(environment("TERM"));
+    if (!problem.empty()) {
+      std::fprintf(stderr,
+                   "menutool: %s; menutool run draws a full screen and needs a terminal that "
+                   "can, such as xterm, GNOME Terminal, tmux or the Linux console, with TERM set "
+                   "to its name.\n",
+                   problem.c_str());
       return 2;
     }
     hostmouse::HostMouseOpening mouse = hostmouse::open_host_mouse(choice.choice);
@@ -297,7 +446,7 @@ int run_with_menus(const document::CompiledFile& file, const std::vector<std::st
     int status;
     std::string transcript;
     {
-      Session session(file, command, term::screen_options(environment), video.mono,
+      Session session(file, command, term::screen_options(environment), video.mono, wheel.lines,
                       terminal_modes(Session::linux_console(environment("TERM")),
                                      term::Tty::size_of(STDOUT_FILENO)),
                       mouse.mouse.get());
