@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "menuedit/document/compiled_menu.h"
 #include "test_documents.h"
 
@@ -66,7 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         MickeyCase{"RemainderCarried", {{0, 7}, {0, 7}, {0, 7}}, 5, 10, {Dn_Active, Dn_Active}},
         MickeyCase{"BackAndForth", {{7, 0}, {-3, 0}, {6, 0}}, 10, 10, {Rt_Active}},
         MickeyCase{"LeftAndDownTogether", {{-16, 16}}, 8, 16, {Lt_Active, Lt_Active, Dn_Active}},
-        MickeyCase{"ZeroSensitivityFiresNothing", {{100, 100}}, 0, 0, {}}),
+        MickeyCase{"ZeroSensitivityFiresNothing", {{100, 100}}, 0, 0, {}},
+        // A hostile recording's counts: no more than one report of a mouse can hold, and no
+        // overflow of what is carried.
+        MickeyCase{"AtMostOneReportsCounts",
+                   {{INT_MAX, 0}, {INT_MAX, 0}},
+                   16384,
+                   1,
+                   std::vector<Slot>(3, Rt_Active)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TerminalMotion, CountsACellAsEightMickeysAcrossAndSixteenDownAndAPixelAsOneAndTwo) {
@@ -88,6 +97,8 @@ TEST(CountedPointer, MovesACellFor8MickeysAcrossAnd16DownAndStaysOnTheScreen) {
   EXPECT_EQ(std::make_pair(pointer.col(), pointer.row()), std::make_pair(11, 6));
   pointer.move(-1000, 10000, 80, 25);
   EXPECT_EQ(std::make_pair(pointer.col(), pointer.row()), std::make_pair(0, 24));
+  pointer.move(INT_MAX, INT_MIN, 80, 25);  // a hostile recording's counts
+  EXPECT_EQ(std::make_pair(pointer.col(), pointer.row()), std::make_pair(79, 0));
 }
 
 TEST(Bindings, AnOptionsMouseStateReplacesWhatItChanges) {
