@@ -501,9 +501,9 @@ TEST(MenutoolRunStop, AResizeWhileStoppedReachesTheProgramOnFg) {
   ASSERT_TRUE(pty.wait_for([&] { return !pty.view().alternate_screen; }));
   ASSERT_TRUE(shows("Stopped"));
   pty.resize(100, 30);
-  pty.send("fg\r");
-  ASSERT_TRUE(pty.wait_for([&] { return pty.view().alternate_screen; }));
-  pty.send("s");
+  // The key typed on with fg waits in the terminal for the program, and is read in the same
+  // turn as the continue: the program has the new size before it.
+  pty.send("fg\rs");
   EXPECT_TRUE(shows("size 100x30"));
   pty.send("q");
   ASSERT_TRUE(pty.wait_for([&] { return !pty.view().alternate_screen; }));

@@ -136,8 +136,9 @@ class Session {
     for (bool open = true; open && !ended_;) {
       wait();
       open = take_output();
-      take_input();
+      // Keys read with a continue were typed after fg: the program has its new size first.
       take_notices();
+      take_input();
       type_keys();
       draw();
     }
