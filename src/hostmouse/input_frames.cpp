@@ -2,9 +2,6 @@
 
 #include <linux/input-event-codes.h>
 
-#include <algorithm>
-#include <limits>
-
 namespace hostmouse {
 
 namespace {
@@ -20,13 +17,6 @@ uint8_t button_bit(uint16_t code) {
       return 0;
   }
 }
-
-constexpr int64_t kMostCounts = std::numeric_limits<int>::max();
-
-// Events of 32 bits each, summed in 64: a frame would need 2^32 of them to overflow.
-int counts(int64_t sum) {
-  return int(std::clamp(sum, -kMostCounts, kMostCounts));
-}
 }  // namespace
 
 std::optional<MouseFrame> InputFrames::add(const InputEvent& e) {
@@ -37,7 +27,7 @@ std::optional<MouseFrame> InputFrames::add(const InputEvent& e) {
       news_ = buttons_ != reported_;
     } else if (e.code == SYN_REPORT) {
       bool report = news_;
-      MouseFrame frame{e.time, counts(dx_), counts(dy_), buttons_};
+      MouseFrame frame{e.time, frame_counts(dx_), frame_counts(dy_), buttons_};
       dx_ = dy_ = 0;
       news_ = dropped_ = false;
       if (!report) return std::nullopt;

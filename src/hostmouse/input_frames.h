@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "hostmouse/event_source.h"
@@ -14,6 +16,12 @@ struct MouseFrame {
   uint8_t buttons = 0;
   bool operator==(const MouseFrame&) const = default;
 };
+
+// A sum of counts as a frame holds it, stopped at what an int holds (as InputFrames does).
+inline int frame_counts(int64_t sum) {
+  constexpr int64_t kMostCounts = std::numeric_limits<int>::max();
+  return int(std::clamp(sum, -kMostCounts, kMostCounts));
+}
 
 // Gathers a mouse's input events into its reports: the relative motion and the buttons of
 // each frame, the events up to a SYN_REPORT. A frame that moves no axis and changes no button

@@ -122,6 +122,15 @@ hostmouse::Choice path_choice(const std::string& path) {
   return {hostmouse::Choice::Source::path, path, true};
 }
 
+// A host mouse opened on a FIFO that no writer has opened yet.
+struct FifoMouse {
+  TempDir tmp;
+  std::string path = tmp.dir / "mouse";
+  hostmouse::HostMouseOpening opened = mkfifo(path.c_str(), 0600) == 0
+                                           ? hostmouse::open_host_mouse(path_choice(path))
+                                           : hostmouse::HostMouseOpening{nullptr, "mkfifo failed"};
+};
+
 TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
   TempDir tmp;
   auto opened = hostmouse::open_host_mouse(path_choice(tmp.write("m.events", kRecorded)));
@@ -142,18 +151,15 @@ TEST(RecordedMouse, AFileIsDueAtItsOwnPace) {
 // Its time zero is when its first frame is read, however late the writer starts; a frame that
 // comes after its time plays when it comes, and the frames after it keep their spacing.
 TEST(RecordedMouse, AFifoPlaysFromItsFirstFrameAndALateFrameWhenItComes) {
-  TempDir tmp;
-  std::string fifo = tmp.dir / "mouse";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
-  ASSERT_EQ(opened.error, "");
-  hostmouse::HostMouse& mouse = *opened.mouse;
+  FifoMouse f;
+  ASSERT_EQ(f.opened.error, "");
+  hostmouse::HostMouse& mouse = *f.opened.mouse;
   std::vector<MouseFrame> out;
   mouse.read(0, out);
   EXPECT_TRUE(out.empty()) << "no writer yet is no end";
   EXPECT_GE(mouse.fd(), 0);
 
-  int writer = open(fifo.c_str(), O_WRONLY);
+  int writer = open(f.path.c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
   auto write_text = [&](const std::string& text) {
     ASSERT_EQ(write(writer, text.data(), text.size()), ssize_t(text.size()));
@@ -188,13 +194,10 @@ TEST(RecordedMouse, AFifoPlaysFromItsFirstFrameAndALateFrameWhenItComes) {
 // What is due soon is taken, the rest stays with the writer (cat blocks on a full pipe): so a
 // recording of hours takes no more memory than one of a second.
 TEST(RecordedMouse, OnlyWhatIsDueSoonIsRead) {
-  TempDir tmp;
-  std::string fifo = tmp.dir / "mouse";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
-  ASSERT_EQ(opened.error, "");
-  hostmouse::HostMouse& mouse = *opened.mouse;
-  int writer = open(fifo.c_str(), O_WRONLY), looker = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  FifoMouse f;
+  ASSERT_EQ(f.opened.error, "");
+  hostmouse::HostMouse& mouse = *f.opened.mouse;
+  int writer = open(f.path.c_str(), O_WRONLY), looker = open(f.path.c_str(), O_RDONLY | O_NONBLOCK);
   std::string text;
   for (int i = 0; text.size() < 40000; ++i) {  // 125 a second, as much as the pipe holds
     char frame[80];
@@ -223,20 +226,17 @@ TEST(RecordedMouse, OnlyWhatIsDueSoonIsRead) {
 }
 
 TEST(RecordedMouse, TheEndOfAFifoEndsItQuietly) {
-  TempDir tmp;
-  std::string fifo = tmp.dir / "mouse";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto opened = hostmouse::open_host_mouse(path_choice(fifo));
-  ASSERT_EQ(opened.error, "");
-  int writer = open(fifo.c_str(), O_WRONLY);
+  FifoMouse f;
+  ASSERT_EQ(f.opened.error, "");
+  int writer = open(f.path.c_str(), O_WRONLY);
   std::string last = "E: 0.5 0001 0110 1\nE: 0.5 0000 0000 0";  // no newline at the end
   ASSERT_EQ(write(writer, last.data(), last.size()), ssize_t(last.size()));
   close(writer);
   std::vector<MouseFrame> out;
-  opened.mouse->read(100, out);
+  f.opened.mouse->read(100, out);
   EXPECT_EQ(out, (std::vector<MouseFrame>{{100, 0, 0, 1}}));
-  EXPECT_EQ(opened.mouse->fd(), -1);
-  EXPECT_EQ(opened.mouse->ended(), "");
+  EXPECT_EQ(f.opened.mouse->fd(), -1);
+  EXPECT_EQ(f.opened.mouse->ended(), "");
 }
 
 TEST(HostMouse, WhatCannotBeUsedIsSaidBeforeAnythingStarts) {

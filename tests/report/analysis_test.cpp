@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "events.h"
@@ -149,6 +150,21 @@ TEST(Counts, TotalsLargestAndTheFastestStretch) {
   EXPECT_EQ(a.y().net, -3 + 2 - 21);
   EXPECT_DOUBLE_EQ(a.speed().fastest_x(), 300.0);
   EXPECT_DOUBLE_EQ(a.speed().fastest_y(), 100.0);
+}
+
+// A recording's counts can be anything 32 bits hold: a frame's sum stops at what an int holds,
+// the same either way, and a size is taken of every one.
+TEST(Counts, HugeValuesStopAtTheLimitInsteadOfTurningRound) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  Stream s;
+  s.event(0, EV_REL, REL_X, kMost).event(0, EV_REL, REL_X, kMost).syn(0);
+  s.event(8000, EV_REL, REL_X, std::numeric_limits<int>::min()).syn(8000);
+  s.event(16000, EV_REL, REL_WHEEL, kMost).event(16000, EV_REL, REL_WHEEL, 1).syn(16000);
+  Analysis a = analysed(s);
+  EXPECT_EQ(a.x().net, 0);
+  EXPECT_EQ(a.x().moved, 2 * int64_t(kMost));
+  EXPECT_EQ(a.x().largest, kMost);
+  EXPECT_EQ(a.wheel().up(), kMost);
 }
 
 TEST(Buttons, PressesShortestHoldAndChatter) {

@@ -62,7 +62,7 @@ std::optional<Frame> FrameAssembler::add(const InputEvent& e) {
       default:
         return std::nullopt;
     }
-    *axis += e.value;
+    *axis = hostmouse::frame_counts(int64_t(*axis) + e.value);
     news_ = true;
   }
   return std::nullopt;
